@@ -1,0 +1,4 @@
+// 64-bit bridge program.
+#include <windows.h>
+
+int wmain() { return 0; }

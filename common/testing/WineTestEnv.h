@@ -1,0 +1,19 @@
+// Helpers for tests that run under Wine: paths handed over from the build
+// (Unix paths, as compile definitions) seen through Wine's Z: drive.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace testenv {
+
+// A Unix path seen from Wine through its Z: drive; a Windows path is kept.
+inline std::wstring WinePath(const std::string& unixPath) {
+    std::wstring out;
+    if (!unixPath.empty() && unixPath[0] == '/') out = L"Z:";
+    for (char c : unixPath) out.push_back(c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return out;
+}
+
+
+}  // namespace testenv

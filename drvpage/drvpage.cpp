@@ -1,0 +1,4 @@
+// Printer-driver UI plug-in.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Starts and stops the Wine test environment of a build tree.
+#   wine-env.sh up BUILD_DIR    create the prefixes once, start a warm wineserver
+#                               per prefix and Xvfb; prints "export DISPLAY=..."
+#   wine-env.sh down BUILD_DIR  stop them again
+set -euo pipefail
+cmd=$1
+build=$(cd "$2" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+wdir=$build/wine
+mkdir -p "$wdir"
+
+prefixes=(prefix64)
+"$here/wine-run.sh" --can-run-32 && prefixes+=(prefix32)
+
+quiet() { "$@" </dev/null >/dev/null 2>&1; }
+
+up_prefix() {
+  local name=$1 p=$wdir/$1
+  export WINEPREFIX=$p WINEDEBUG=-all
+  if [ "$name" = prefix32 ]; then
+    export WINEARCH=win32 WINELOADER=/usr/lib/wine/wine; local loader=/usr/lib/wine/wine
+  else
+    unset WINEARCH; export WINELOADER=/usr/lib/wine/wine64; local loader=/usr/lib/wine/wine64
+  fi
+  if [ ! -f "$p/.orv-ready" ]; then
+    rm -rf "$p"
+    quiet "$loader" wineboot -i
+    quiet wineserver -w
+    # A crashing test program must fail, not wait in Wine's crash dialog.
+    quiet "$loader" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+    quiet wineserver -w
+    [ "$name" = prefix32 ] && echo win32 >"$p/.orv-arch" || echo win64 >"$p/.orv-arch"
+    touch "$p/.orv-ready"
+  fi
+  # Wine's services must not inherit ctest's pipes: start them here with
+  # every standard stream on /dev/null and keep the server alive.
+  quiet wineserver -p
+  quiet "$loader" cmd /c exit
+}
+
+case $cmd in
+up)
+  for p in "${prefixes[@]}"; do up_prefix "$p"; done
+  if [ ! -f "$wdir/xvfb.pid" ] || ! kill -0 "$(cat "$wdir/xvfb.pid")" 2>/dev/null; then
+    exec 3>"$wdir/xvfb.display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    echo $! >"$wdir/xvfb.pid"
+    exec 3>&-
+    for _ in $(seq 50); do [ -s "$wdir/xvfb.display" ] && break; sleep 0.1; done
+  fi
+  echo "export DISPLAY=:$(head -n1 "$wdir/xvfb.display")"
+  ;;
+down)
+  for p in "${prefixes[@]}"; do
+    WINEPREFIX=$wdir/$p quiet wineserver -k || true
+  done
+  if [ -f "$wdir/xvfb.pid" ]; then
+    kill "$(cat "$wdir/xvfb.pid")" 2>/dev/null || true
+    rm -f "$wdir/xvfb.pid" "$wdir/xvfb.display"
+  fi
+  ;;
+*) echo "usage: $0 up|down BUILD_DIR" >&2; exit 2 ;;
+esac

@@ -1,0 +1,2 @@
+// Placeholder.
+int orvSetupPlaceholder() { return 0; }
