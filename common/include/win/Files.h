@@ -1,0 +1,31 @@
+// File-system helpers: existence checks, folder trees, whole-file writes.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace win {
+
+bool FileExists(const std::wstring& path);       // an existing file, not a folder
+bool DirectoryExists(const std::wstring& path);  // an existing folder
+
+// Creates the folder and every missing parent; true when it exists afterwards.
+bool ForceDirectories(const std::wstring& path);
+
+// Copies a folder with all its files and subfolders into `to` (created as
+// needed). Links and junctions inside are not followed. False on the first
+// failure.
+bool CopyTree(const std::wstring& from, const std::wstring& to);
+
+// Deletes a folder with everything inside, best effort: what cannot be
+// deleted stays with the folders that hold it. A link or junction inside
+// is removed as a link; its target is never entered.
+void DeleteTree(const std::wstring& path);
+
+// Writes the bytes to the file, creating or replacing it; false with the
+// thread's last error set on failure.
+bool WriteWholeFile(const std::wstring& path, const void* data, size_t size);
+
+// The folder part of a path, without the trailing backslash.
+std::wstring ExtractFileDir(const std::wstring& path);
+
+}  // namespace win

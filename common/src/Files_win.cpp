@@ -1,0 +1,96 @@
+// File-system helpers over the wide Win32 file API.
+#include "win/Files.h"
+
+#include <windows.h>
+
+#include "win/Handle.h"
+
+namespace win {
+namespace {
+
+DWORD Attributes(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()); }
+
+bool IsDots(const wchar_t* name) { return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)); }
+
+}  // namespace
+
+bool FileExists(const std::wstring& path) {
+    const DWORD a = Attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::wstring& path) {
+    const DWORD a = Attributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring ExtractFileDir(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) return {};
+    return path.substr(0, slash);
+}
+
+bool ForceDirectories(const std::wstring& pathIn) {
+    std::wstring path = pathIn;
+    while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+    if (path.empty()) return false;
+    if (DirectoryExists(path)) return true;
+    const std::wstring parent = ExtractFileDir(path);
+    if (!parent.empty() && parent != path && !ForceDirectories(parent)) return false;
+    return ::CreateDirectoryW(path.c_str(), nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+bool CopyTree(const std::wstring& from, const std::wstring& to) {
+    if (!ForceDirectories(to)) return false;
+    WIN32_FIND_DATAW fd;
+    FindHandle find(::FindFirstFileW((from + L"\\*").c_str(), &fd));
+    if (!find) return ::GetLastError() == ERROR_FILE_NOT_FOUND;
+    do {
+        if (IsDots(fd.cFileName) || (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+        const std::wstring src = from + L"\\" + fd.cFileName;
+        const std::wstring dst = to + L"\\" + fd.cFileName;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (!CopyTree(src, dst)) return false;
+        } else if (!::CopyFileW(src.c_str(), dst.c_str(), FALSE)) {
+            return false;
+        }
+    } while (::FindNextFileW(find.get(), &fd));
+    return true;
+}
+
+void DeleteTree(const std::wstring& path) {
+    const DWORD a = Attributes(path);
+    if (a == INVALID_FILE_ATTRIBUTES) return;
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY)) {
+        if (a & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(path.c_str(), a & ~FILE_ATTRIBUTE_READONLY);
+        ::DeleteFileW(path.c_str());
+        return;
+    }
+    // A junction or directory link is removed itself; what it points to stays.
+    if (!(a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW fd;
+        FindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &fd));
+        if (find) {
+            do {
+                if (!IsDots(fd.cFileName)) DeleteTree(path + L"\\" + fd.cFileName);
+            } while (::FindNextFileW(find.get(), &fd));
+        }
+    }
+    ::RemoveDirectoryW(path.c_str());
+}
+
+bool WriteWholeFile(const std::wstring& path, const void* data, size_t size) {
+    FileHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f) return false;
+    const auto* p = static_cast<const BYTE*>(data);
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+        DWORD written = 0;
+        if (!::WriteFile(f.get(), p, chunk, &written, nullptr) || written == 0) return false;
+        p += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace win
