@@ -31,32 +31,30 @@ inline std::wstring TextOf(HWND w) {
     ::GetWindowTextW(w, text, 1024);
     return text;
 }
+// EnumWindows: the first visible dialog-class window of the process.
+inline BOOL CALLBACK FindBox(HWND w, LPARAM p) {
+    auto* s = reinterpret_cast<BoxSearch*>(p);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(w, &pid);
+    if (pid != s->processId || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") return TRUE;
+    s->box = w;
+    return FALSE;
+}
+// EnumChildWindows: the message text is the one static control with text (the icon has none).
+inline BOOL CALLBACK FindText(HWND child, LPARAM p) {
+    auto* text = reinterpret_cast<std::wstring*>(p);
+    if (ClassOf(child) == L"Static" && text->empty()) *text = TextOf(child);
+    return TRUE;
+}
 }  // namespace detail
 
 // Closes a visible message box of the given process, if one is shown now.
 inline std::optional<SeenBox> DismissMessageBox(DWORD processId) {
     detail::BoxSearch search{processId, nullptr};
-    ::EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
-            auto* s = reinterpret_cast<detail::BoxSearch*>(p);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(w, &pid);
-            if (pid != s->processId || !::IsWindowVisible(w) || detail::ClassOf(w) != L"#32770") return TRUE;
-            s->box = w;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    ::EnumWindows(detail::FindBox, reinterpret_cast<LPARAM>(&search));
     if (!search.box) return std::nullopt;
     SeenBox seen{detail::TextOf(search.box), L""};
-    // The message text is the one static control with text (the icon has none).
-    ::EnumChildWindows(
-        search.box,
-        [](HWND child, LPARAM p) -> BOOL {
-            auto* text = reinterpret_cast<std::wstring*>(p);
-            if (detail::ClassOf(child) == L"Static" && text->empty()) *text = detail::TextOf(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&seen.text));
+    ::EnumChildWindows(search.box, detail::FindText, reinterpret_cast<LPARAM>(&seen.text));
     ::PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return seen;
 }

@@ -431,6 +431,7 @@ TEST(DevSetupLibrary, InstallNeedsAnExistingInfFile) {
     const auto box = watcher.stop();
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text, win::fromAnsi(missing));
+    EXPECT_TRUE(box->caption == L"Error" || box->caption == L"错误");  // in the user's language
     EXPECT_EQ(lib.LastError(), 0u);
 
     // Wine's Plug and Play install reports success without installing anything:
