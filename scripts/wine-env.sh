@@ -37,19 +37,30 @@ up_prefix() {
   # every standard stream on /dev/null and keep the server alive.
   quiet wineserver -p
   quiet "$loader" cmd /c exit
+  # Dialog fonts (MS Shell Dlg is Tahoma here) have no Chinese glyphs: link
+  # them to the CJK font so Chinese texts are drawn, not boxes.
+  if [ ! -f "$p/.orv-cjk" ]; then
+    quiet "$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f
+    touch "$p/.orv-cjk"
+  fi
 }
 
 case $cmd in
 up)
-  for p in "${prefixes[@]}"; do up_prefix "$p"; done
   if [ ! -f "$wdir/xvfb.pid" ] || ! kill -0 "$(cat "$wdir/xvfb.pid")" 2>/dev/null; then
     exec 3>"$wdir/xvfb.display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
     echo $! >"$wdir/xvfb.pid"
     exec 3>&-
-    for _ in $(seq 50); do [ -s "$wdir/xvfb.display" ] && break; sleep 0.1; done
+    for _ in $(seq 300); do [ -s "$wdir/xvfb.display" ] && break; sleep 0.1; done
+    [ -s "$wdir/xvfb.display" ] || { echo "Xvfb did not start" >&2; exit 1; }
   fi
-  echo "export DISPLAY=:$(head -n1 "$wdir/xvfb.display")"
+  # The prefix's desktop process starts with the warm server and keeps the
+  # display it found then: without one, no test program can create a window.
+  export DISPLAY=:$(head -n1 "$wdir/xvfb.display")
+  for p in "${prefixes[@]}"; do up_prefix "$p"; done
+  echo "export DISPLAY=$DISPLAY"
   ;;
 down)
   for p in "${prefixes[@]}"; do

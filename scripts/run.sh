@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Runs the installer under Wine on the bundled sample package.
+#   scripts/run.sh [EN|SC|TC] [MANAGER]
+# With a display the installer runs there until it is closed; without one it
+# runs under Xvfb, a screenshot is taken and its path printed.
+set -euo pipefail
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$src/build}
+"$src/scripts/bootstrap.sh"
+BUILD_DIR=$build "$src/scripts/build.sh" >"${TMPDIR:-/tmp}/orv-run-build.log" 2>&1 \
+  || { cat "${TMPDIR:-/tmp}/orv-run-build.log"; exit 1; }
+build=$(cd "$build" && pwd)
+
+setup=$build/i686/setup/setup.exe
+if ! "$src/scripts/wine-run.sh" --can-run-32; then
+  echo "note: this machine cannot execute 32-bit programs; running the 64-bit build of setup.exe"
+  echo "      (same sources) instead."
+  setup=$build/x86_64/setup/setup.exe
+fi
+
+# The installer takes its driver folders from beside itself and Setup.Ini
+# from the working directory: give it a package folder of its own.
+pkg=$build/run/package
+rm -rf "$pkg"
+mkdir -p "$pkg"
+cp -r "$src/sample/." "$pkg/"
+cp "$setup" "$pkg/setup.exe"
+
+headless=0
+[ -n "${DISPLAY:-}" ] || headless=1
+display_before=${DISPLAY:-}
+trap '"$src/scripts/wine-env.sh" down "$build"' EXIT
+eval "$("$src/scripts/wine-env.sh" up "$build")"
+[ $headless -eq 1 ] || export DISPLAY=$display_before
+
+cd "$pkg"
+if [ $headless -eq 0 ]; then
+  "$src/scripts/wine-run.sh" "$pkg/setup.exe" "$@"
+  exit $?
+fi
+"$src/scripts/wine-run.sh" "$pkg/setup.exe" "$@" &
+pid=$!
+sleep "${RUN_SECONDS:-6}"
+shot=$build/run/screenshot.png
+import -window root "$shot"
+echo "setup.exe is running under Xvfb on $DISPLAY; screenshot: $shot"
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true

@@ -1,2 +1,0 @@
-// Placeholder.
-int orvSetupPlaceholder() { return 0; }

@@ -1,0 +1,29 @@
+// Start-up and shutdown of the installer: the per-run workspace, the
+// extracted files and the two configuration files.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+// A start-up failure whose text is shown to the user before the program ends.
+class EStartupError : public std::runtime_error {
+public:
+    explicit EStartupError(std::wstring message) : std::runtime_error("start-up error"), m_message(std::move(message)) {}
+    const std::wstring& Message() const noexcept { return m_message; }
+
+private:
+    std::wstring m_message;
+};
+
+enum class TResLoadResult { Ready, SetupIniMissing };
+
+// Creates the workspace, extracts the language file and the helper
+// binaries, and loads Setup.Ini and the language file. Raises
+// EStartupError or core::EConfigError; a missing Setup.Ini has been
+// reported to the user when SetupIniMissing comes back.
+TResLoadResult _ResLoad(const std::wstring& language);
+// Deletes the workspace, best effort.
+void _ResUnload();
+
+std::wstring GetTempDirectory();  // the temporary folder, long form, trailing backslash
+int GetWindowsVersion();          // major * 10 + minor
+bool IsWow64();

@@ -1,0 +1,76 @@
+// Real Setup.Ini files read through the system profile functions.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "IniFile.h"
+#include "SetupProcess.h"
+
+namespace {
+
+using setuptest::TempFolder;
+
+const wchar_t kEntry[] =
+    L"[Printer One]\r\n"
+    L"printername =  Model One  \r\n"
+    L"PRINTERHWID=USBPRINT\\ORVONE\r\n"
+    L"DriverDir=Drv\\\r\n"
+    L"INF.2K=a.inf\r\nINF.X64=a.inf\r\n"
+    L"ViewMode=$14\r\nIndex=0x1e\r\nPrintWidth=\r\n"
+    L"PrinterManager=true\r\nQuiteMode=2\r\n"
+    L"PrinterType=\r\n"
+    L"FunctionDescribe.EN=\"Quoted text\"\r\n"
+    L"[Printer Two]\r\nPrinterName=Model Two\r\nPrinterHWID=H2\r\nDriverDir=\r\nINF.2K=b.inf\r\nINF.X64=b.inf\r\n";
+
+void Check(const std::wstring& path, const std::wstring& dir) {
+    TIniFile ini(path);
+    TFilePathProbe paths;
+    core::TInstallInfos infos;
+    infos.LoadSettings(&ini, paths, {dir + L"\\", 61, L"EN"});
+    ASSERT_EQ(infos.Count(), 2);
+    EXPECT_EQ(infos.SectionNames()[1], L"Printer Two");
+    core::TRInstallInfo r;
+    infos.GetInstallInfo(0, r);
+    EXPECT_EQ(r.PrinterName, L"Model One");
+    EXPECT_EQ(r.ViewMode, 2);
+    EXPECT_EQ(r.Index, 3);
+    EXPECT_EQ(r.PrintWidth, 110);         // present but empty number: the default
+    EXPECT_EQ(r.PrinterType, L"");        // present but empty text: empty, not the default
+    EXPECT_FALSE(r.PrinterManager);       // a word is not a number
+    EXPECT_TRUE(r.QuiteMode);
+    EXPECT_EQ(r.FunctionDescribe, L"Quoted text");
+    EXPECT_EQ(r.DriverDir, dir + L"\\Drv");
+    infos.GetInstallInfo(1, r);
+    EXPECT_EQ(r.DriverDir, dir);
+    EXPECT_EQ(r.INF2K, dir + L"\\b.inf");
+}
+
+TEST(IniFile, AnsiAndUtf16FilesReadAlike) {
+    TempFolder dir;
+    ::CreateDirectoryW((dir.Path() + L"\\Drv").c_str(), nullptr);
+    for (const wchar_t* inf : {L"\\Drv\\a.inf", L"\\b.inf"}) setuptest::WriteText(dir.Path() + inf, "[Version]\r\n");
+
+    std::string ansi;
+    for (const wchar_t* p = kEntry; *p; ++p) ansi.push_back(static_cast<char>(*p));
+    setuptest::WriteText(dir.Path() + L"\\ansi.ini", ansi);
+    setuptest::WriteUtf16(dir.Path() + L"\\utf16.ini", kEntry);
+    {
+        SCOPED_TRACE("ANSI");
+        Check(dir.Path() + L"\\ansi.ini", dir.Path());
+    }
+    {
+        SCOPED_TRACE("UTF-16");
+        Check(dir.Path() + L"\\utf16.ini", dir.Path());
+    }
+}
+
+TEST(IniFile, ChineseValuesFromAUtf16File) {
+    TempFolder dir;
+    setuptest::WriteUtf16(dir.Path() + L"\\lang.ini", L"[DialogText]\r\nNoticeTitle=提示\r\nLong=" + std::wstring(3000, L'x') + L"\r\n");
+    TIniFile ini(dir.Path() + L"\\lang.ini");
+    EXPECT_EQ(ini.ReadString(L"dialogtext", L"NOTICETITLE", L"d"), L"提示");
+    EXPECT_EQ(ini.ReadString(L"DialogText", L"Missing", L"d"), L"d");
+    EXPECT_EQ(ini.ReadString(L"DialogText", L"Long", L"d").size(), 2047u);  // cut at the profile functions' limit
+}
+
+}  // namespace

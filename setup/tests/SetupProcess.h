@@ -1,0 +1,158 @@
+// Runs the built installer in a package folder of its own and finds its
+// windows, so tests can see what a user would see.
+#pragma once
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../../common/testing/WineTestEnv.h"
+#include "win/Files.h"
+
+namespace setuptest {
+
+// A fresh folder under the temporary folder, deleted at the end.
+class TempFolder {
+public:
+    TempFolder() {
+        wchar_t temp[MAX_PATH + 1];
+        ::GetTempPathW(MAX_PATH + 1, temp);
+        wchar_t name[MAX_PATH + 1];
+        ::GetTempFileNameW(temp, L"ost", 0, name);
+        ::DeleteFileW(name);
+        m_path = name;
+        ::CreateDirectoryW(m_path.c_str(), nullptr);
+    }
+    ~TempFolder() { win::DeleteTree(m_path); }
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+inline void WriteText(const std::wstring& path, const std::string& bytes) {
+    win::WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+// UTF-16 LE with a byte-order mark.
+inline void WriteUtf16(const std::wstring& path, const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<char>(c & 0xFF));
+        bytes.push_back(static_cast<char>((c >> 8) & 0xFF));
+    }
+    win::WriteWholeFile(path, bytes.data(), bytes.size());
+}
+
+inline std::wstring SampleDir() { return testenv::WinePath(ORV_SAMPLE_DIR); }
+inline std::wstring SetupExe() { return testenv::WinePath(ORV_SETUP_EXE); }
+
+// The sample package with setup.exe beside it.
+inline void MakePackage(const std::wstring& dir, bool withResource = true) {
+    win::CopyTree(SampleDir(), dir);
+    if (!withResource) win::DeleteTree(dir + L"\\Resource");
+    ::CopyFileW(SetupExe().c_str(), (dir + L"\\setup.exe").c_str(), FALSE);
+}
+
+inline std::wstring WorkspaceRoot() {
+    wchar_t temp[MAX_PATH + 1];
+    ::GetTempPathW(MAX_PATH + 1, temp);
+    wchar_t longPath[MAX_PATH * 2];
+    ::GetLongPathNameW(temp, longPath, MAX_PATH * 2);
+    return std::wstring(longPath) + L"Orvandel\\Drovane";
+}
+
+inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
+    std::set<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && fd.cFileName[0] != L'.') names.insert(fd.cFileName);
+    } while (::FindNextFileW(h, &fd));
+    ::FindClose(h);
+    return names;
+}
+
+inline std::wstring WindowText(HWND h) {
+    wchar_t buffer[4096] = {};
+    ::GetWindowTextW(h, buffer, 4096);
+    return buffer;
+}
+
+inline std::wstring ClassName(HWND h) {
+    wchar_t buffer[256] = {};
+    ::GetClassNameW(h, buffer, 256);
+    return buffer;
+}
+
+// A running installer.
+class SetupRun {
+public:
+    SetupRun(const std::wstring& exe, const std::wstring& args, const std::wstring& workingDir) {
+        std::wstring cmd = L"\"" + exe + L"\" " + args;
+        STARTUPINFOW si = {sizeof(si)};
+        m_started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                     workingDir.c_str(), &si, &m_pi) != FALSE;
+    }
+    ~SetupRun() {
+        if (!m_started) return;
+        if (::WaitForSingleObject(m_pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(m_pi.hProcess, 99);
+        ::WaitForSingleObject(m_pi.hProcess, 5000);
+        ::CloseHandle(m_pi.hThread);
+        ::CloseHandle(m_pi.hProcess);
+    }
+    bool Started() const { return m_started; }
+
+    // The first visible top-level window of the process whose class is
+    // `className` (empty: any), waiting up to `ms`.
+    HWND WaitForWindow(const std::wstring& className, DWORD ms = 20000) const {
+        const DWORD end = ::GetTickCount() + ms;
+        do {
+            Search s{m_pi.dwProcessId, &className, nullptr};
+            ::EnumWindows(&SetupRun::Visit, reinterpret_cast<LPARAM>(&s));
+            if (s.found) return s.found;
+            if (::WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+        } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
+        return nullptr;
+    }
+
+    // Exit code after waiting up to `ms`; STILL_ACTIVE when it did not end.
+    DWORD WaitExit(DWORD ms = 20000) const {
+        ::WaitForSingleObject(m_pi.hProcess, ms);
+        DWORD code = STILL_ACTIVE;
+        ::GetExitCodeProcess(m_pi.hProcess, &code);
+        return code;
+    }
+
+private:
+    struct Search {
+        DWORD pid;
+        const std::wstring* cls;
+        HWND found;
+    };
+    static BOOL CALLBACK Visit(HWND h, LPARAM lp) {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        if (pid != s->pid || !::IsWindowVisible(h)) return TRUE;
+        if (!s->cls->empty() && ClassName(h) != *s->cls) return TRUE;
+        s->found = h;
+        return FALSE;
+    }
+
+    PROCESS_INFORMATION m_pi = {};
+    bool m_started = false;
+};
+
+// The text of the static control of a message box.
+inline std::wstring MessageBoxText(HWND box) {
+    HWND text = ::GetDlgItem(box, 0xFFFF);
+    return text ? WindowText(text) : std::wstring();
+}
+
+// Answers the box with its OK button.
+inline void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+}  // namespace setuptest

@@ -1,0 +1,148 @@
+// The installer started as a user starts it: workspace, extracted files,
+// language choice, manager mode, and the boxes of a failed start.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "SetupProcess.h"
+
+namespace {
+
+using namespace setuptest;
+
+constexpr wchar_t kFormClass[] = L"OrvandelSetupForm";
+constexpr wchar_t kBoxClass[] = L"#32770";
+
+std::wstring NewWorkspace(const std::set<std::wstring>& before) {
+    for (const auto& name : ListFolders(WorkspaceRoot()))
+        if (!before.count(name)) return WorkspaceRoot() + L"\\" + name;
+    return {};
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return bytes;
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(f, buffer, sizeof buffer, &n, nullptr) && n) bytes.append(buffer, n);
+    ::CloseHandle(f);
+    return bytes;
+}
+
+std::wstring Utf16(const std::string& bytes) {
+    std::wstring text;
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return text;
+}
+
+TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
+    TempFolder pkg;
+    MakePackage(pkg.Path());
+    const auto before = ListFolders(WorkspaceRoot());
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
+    ASSERT_TRUE(run.Started());
+    HWND main = run.WaitForWindow(kFormClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(WindowText(main), L"Orvandel Printer Driver Setup");
+
+    const std::wstring ws = NewWorkspace(before);
+    ASSERT_FALSE(ws.empty());
+    for (const wchar_t* file : {L"\\devsetup.dll", L"\\devsetup64.dll", L"\\bridge64.exe", L"\\Lang\\Strings.ini",
+                                L"\\Resource\\logo.bmp", L"\\Resource\\background.png"}) {
+        SCOPED_TRACE(testing::Message() << "file " << (ws + file).size());
+        EXPECT_TRUE(win::FileExists(ws + file));
+    }
+    EXPECT_EQ(ReadBytes(ws + L"\\devsetup64.dll").substr(0, 2), "MZ");
+    EXPECT_NE(Utf16(ReadBytes(ws + L"\\Lang\\Strings.ini")).find(L"Installtion Guide"), std::wstring::npos);
+
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitExit(), 0u);
+    EXPECT_FALSE(win::DirectoryExists(ws));
+    // The empty file that named the workspace stays in the temporary folder.
+    const std::wstring stem = ws.substr(ws.find_last_of(L'\\') + 1);
+    EXPECT_TRUE(win::FileExists(WorkspaceRoot() + L"\\..\\..\\" + stem + L".tmp"));
+}
+
+TEST(Startup, TwoInstancesGetTwoWorkspacesAndNoResourceCopyWithoutTheFolder) {
+    TempFolder pkg;
+    MakePackage(pkg.Path(), /*withResource=*/false);
+    const auto before = ListFolders(WorkspaceRoot());
+    SetupRun first(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
+    SetupRun second(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
+    HWND a = first.WaitForWindow(kFormClass);
+    HWND b = second.WaitForWindow(kFormClass);
+    ASSERT_TRUE(a && b);
+    std::set<std::wstring> added;
+    for (const auto& name : ListFolders(WorkspaceRoot()))
+        if (!before.count(name)) added.insert(name);
+    EXPECT_EQ(added.size(), 2u);
+    for (const auto& name : added) EXPECT_FALSE(win::DirectoryExists(WorkspaceRoot() + L"\\" + name + L"\\Resource"));
+    ::PostMessageW(a, WM_CLOSE, 0, 0);
+    ::PostMessageW(b, WM_CLOSE, 0, 0);
+    EXPECT_EQ(first.WaitExit(), 0u);
+    EXPECT_EQ(second.WaitExit(), 0u);
+}
+
+TEST(Startup, LanguageParameterAndManagerMode) {
+    struct Case { const wchar_t* args; const wchar_t* title; const wchar_t* marker; };
+    const Case cases[] = {
+        {L"tc", L"Orvandel 印表機驅動程式安裝", L"印表機"},
+        {L"SC", L"Orvandel 打印机驱动程序安装", L"打印机"},
+        {L"XX MANAGER", L"Printer Manager", L"Installtion Guide"},  // system language; the manager is the main window
+        {L"MANAGER", L"Orvandel Printer Driver Setup", L"Installtion Guide"},  // a lone MANAGER is a language
+        {L"sc manager", L"打印机管理", L"打印机"},
+    };
+    TempFolder pkg;
+    MakePackage(pkg.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arguments of length " << wcslen(c.args));
+        const auto before = ListFolders(WorkspaceRoot());
+        SetupRun run(pkg.Path() + L"\\setup.exe", c.args, pkg.Path());
+        HWND main = run.WaitForWindow(kFormClass);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(WindowText(main), c.title);
+        const std::wstring ws = NewWorkspace(before);
+        EXPECT_NE(Utf16(ReadBytes(ws + L"\\Lang\\Strings.ini")).find(c.marker), std::wstring::npos);
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.WaitExit(), 0u);  // closing the main window, whichever it is, ends the program
+    }
+}
+
+TEST(Startup, MissingSetupIniIsReported) {
+    TempFolder pkg, elsewhere;
+    MakePackage(pkg.Path());
+    // Setup.Ini is looked for in the working directory, not beside the program.
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"", elsewhere.Path());
+    HWND box = run.WaitForWindow(kBoxClass);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(WindowText(box), L"出錯了");
+    EXPECT_EQ(MessageBoxText(box), L"配置文件（" + elsewhere.Path() + L"\\Setup.Ini）不存在，程序將退出！");
+    PressOk(box);
+    EXPECT_EQ(run.WaitExit(), 1u);
+}
+
+TEST(Startup, ConfigurationErrorEndsWithTheSectionName) {
+    struct Case { std::string ini; std::wstring text; };
+    const Case cases[] = {
+        {"[First]\r\nPrinterName=A\r\nPrinterHWID=H\r\nDriverDir=Drivers\\OTH80\r\nINF.2K=OTH80.inf\r\nINF.X64=OTH80.inf\r\n"
+         "[Broken one]\r\nPrinterName=B\r\n",
+         L"Broken one 配置文件出错，没有指定打印机硬件ID！"},
+        {"; no sections at all\r\n", L"获取设置组的时候超出索引，最大为-1，输入为0"},
+    };
+    for (const auto& c : cases) {
+        TempFolder pkg;
+        MakePackage(pkg.Path());
+        WriteText(pkg.Path() + L"\\Setup.Ini", c.ini);
+        SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
+        HWND box = run.WaitForWindow(kBoxClass);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(MessageBoxText(box), c.text);
+        EXPECT_EQ(run.WaitForWindow(kFormClass, 0), nullptr);  // no window of the program was shown
+        PressOk(box);
+        EXPECT_EQ(run.WaitExit(), 1u);
+    }
+}
+
+}  // namespace
