@@ -12,6 +12,8 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   # Every binary carries its own GCC runtime: nothing but system DLLs may be imported.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Shipped binaries carry no debug information (setup.exe embeds three of them).
+  add_link_options($<$<NOT:$<CONFIG:Debug>>:-s>)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORV_WINE_RUN})
 elseif(ORV_FLAVOUR STREQUAL "native" AND ORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)

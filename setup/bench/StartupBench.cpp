@@ -1,0 +1,72 @@
+// Start-up benchmark: time from starting the installer on the sample
+// package until its main window shows, beside the same for a program that
+// only shows a window, and the size of the shipped setup.exe.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "../tests/SetupProcess.h"
+
+namespace {
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
+// Milliseconds until the program's first visible window, or -1.
+double TimeToWindow(const std::wstring& exe, const std::wstring& dir) {
+    LARGE_INTEGER start, shown;
+    QueryPerformanceCounter(&start);
+    setuptest::SetupRun run(exe, L"", dir);
+    HWND w = run.WaitForWindow(L"", 30000);
+    QueryPerformanceCounter(&shown);
+    if (!w) return -1;
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    run.WaitExit(10000);
+    return Seconds(start, shown) * 1000.0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+long long FileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA a;
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return -1;
+    return (static_cast<long long>(a.nFileSizeHigh) << 32) | a.nFileSizeLow;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 3) {
+        fwprintf(stderr, L"usage: startup_bench MINIMAL_EXE SHIPPED_SETUP_EXE [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 3 ? _wtoi(argv[3]) : 9;
+    setuptest::TempFolder pkg;
+    setuptest::MakePackage(pkg.Path());
+    const std::wstring setup = pkg.Path() + L"\\setup.exe";
+
+    TimeToWindow(argv[1], pkg.Path());  // warm the file cache and Wine's server for both
+    TimeToWindow(setup, pkg.Path());
+    std::vector<double> setupMs, minimalMs;
+    for (int i = 0; i < runs; ++i) {
+        minimalMs.push_back(TimeToWindow(argv[1], pkg.Path()));
+        setupMs.push_back(TimeToWindow(setup, pkg.Path()));
+    }
+    const double s = Median(setupMs), m = Median(minimalMs);
+    const long long shipped = FileSize(argv[2]);
+    wprintf(L"start-up to main window, median of %d runs under Wine:\n", runs);
+    wprintf(L"  setup.exe on the sample package  %8.1f ms\n", s);
+    wprintf(L"  minimal window program           %8.1f ms\n", m);
+    wprintf(L"  ratio                            %8.2f  (target at most 1.50)\n", m > 0 ? s / m : 0.0);
+    wprintf(L"size of the shipped setup.exe      %8.2f MB  (%lld bytes; target at most 2 MB)\n",
+            static_cast<double>(shipped) / (1024.0 * 1024.0), shipped);
+    return 0;
+}
