@@ -38,9 +38,11 @@ include(GoogleTest)
 # flavours through Wine (the emulator) in the test prefix.
 # Paths a test needs from the build go in as compile definitions (a list in
 # ENVIRONMENT does not survive test discovery).
-#   orv_add_gtest(target [LABELS l...] [PREFIXES 64 32])
+#   orv_add_gtest(target [LABELS l...] [PREFIXES 64 32] [RESOURCE_LOCK name])
+# RESOURCE_LOCK keeps the Wine tests of targets that share the name from
+# running at the same time (for state of the prefix they change together).
 function(orv_add_gtest target)
-  cmake_parse_arguments(A "" "" "LABELS;PREFIXES" ${ARGN})
+  cmake_parse_arguments(A "" "RESOURCE_LOCK" "LABELS;PREFIXES" ${ARGN})
   orv_use_gtest()
   target_link_libraries(${target} PRIVATE gtest gtest_main)
   # gtest_discover_tests flattens property values: keep lists in one piece.
@@ -52,6 +54,10 @@ function(orv_add_gtest target)
   endif()
   if(NOT A_PREFIXES)
     set(A_PREFIXES 64 32)
+  endif()
+  set(extra "")
+  if(A_RESOURCE_LOCK)
+    set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
   foreach(p IN LISTS A_PREFIXES)
     # A 32-bit prefix runs only 32-bit programs; 32-bit programs need a
@@ -69,7 +75,7 @@ function(orv_add_gtest target)
       DISCOVERY_EXTRA_ARGS ""
       PROPERTIES LABELS "${labels}\\;wine"
                  ENVIRONMENT "ORV_WINE_PREFIX=${ORV_WINE_DIR}/prefix${p}"
-                 TIMEOUT 300)
+                 TIMEOUT 300 ${extra})
   endforeach()
   if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32_USABLE)
     message(STATUS "${target}: built, not registered (this machine cannot run 32-bit programs)")

@@ -91,6 +91,8 @@ DWORD ReadHardwareIds(HDEVINFO set, SP_DEVINFO_DATA& device, std::vector<char>& 
     DWORD error = ok ? 0 : ::GetLastError();
     // The list may grow between the calls: ask again while it does, within reason.
     for (int attempt = 0; error == ERROR_INSUFFICIENT_BUFFER && attempt < 8; ++attempt) {
+        // Nothing to read (an empty list, or a device removed since the set was made): no hardware IDs.
+        if (required == 0) return ERROR_INVALID_DATA;
         // Two spare zero bytes keep the list closed whatever the device stored.
         list.assign(static_cast<size_t>(required) + 2, '\0');
         ok = ::SetupDiGetDeviceRegistryPropertyA(set, &device, SPDRP_HARDWAREID, &type,
