@@ -9,6 +9,7 @@ BUILD_DIR=$build "$src/scripts/build.sh"
 build=$(cd "$build" && pwd)
 trap '"$src/scripts/wine-env.sh" down "$build"' EXIT
 eval "$("$src/scripts/wine-env.sh" up "$build")"
+[ -n "${DISPLAY:-}" ] || { echo "test.sh: the Wine test environment did not start" >&2; exit 1; }
 if ! "$src/scripts/wine-run.sh" --can-run-32; then
   echo "note: this machine cannot execute 32-bit programs, so the 32-bit Windows tests"
   echo "      are built but not run; the same sources run in the 64-bit flavour."

@@ -35,8 +35,8 @@ up_prefix() {
   fi
   # Wine's services must not inherit ctest's pipes: start them here with
   # every standard stream on /dev/null and keep the server alive.
-  quiet wineserver -p
-  quiet "$loader" cmd /c exit
+  quiet wineserver -p || true   # already running is fine
+  quiet "$loader" cmd /c exit || true
   # Dialog fonts (MS Shell Dlg is Tahoma here) have no Chinese glyphs: link
   # them to the CJK font so Chinese texts are drawn, not boxes.
   if [ ! -f "$p/.orv-cjk" ]; then
