@@ -33,6 +33,8 @@ up_prefix() {
     [ "$name" = prefix32 ] && echo win32 >"$p/.orv-arch" || echo win64 >"$p/.orv-arch"
     touch "$p/.orv-ready"
   fi
+  # A server left from before a new display would keep its desktop on the old one.
+  [ "$new_display" = 1 ] && { quiet wineserver -k || true; }
   # Wine's services must not inherit ctest's pipes: start them here with
   # every standard stream on /dev/null and keep the server alive.
   quiet wineserver -p || true   # already running is fine
@@ -48,7 +50,9 @@ up_prefix() {
 
 case $cmd in
 up)
+  new_display=0
   if [ ! -f "$wdir/xvfb.pid" ] || ! kill -0 "$(cat "$wdir/xvfb.pid")" 2>/dev/null; then
+    new_display=1
     exec 3>"$wdir/xvfb.display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
     echo $! >"$wdir/xvfb.pid"
