@@ -1,0 +1,34 @@
+// IEEE 1284 device-ID fields, the USB printer description and match, and the queue-name list filters.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace core {
+
+// Value of KEY in a device ID such as "MFG:ABC;MDL:X 1;": the text after the
+// first "KEY:" (case-sensitive, anywhere in the ID) up to the next ";" or the
+// end. Empty when the key is missing or its value is empty.
+std::wstring GetDeviceIdField(const std::wstring& deviceId, const std::wstring& key);
+
+// Keeps only the items that start with the prefix, compared upper-cased. An
+// empty prefix matches nothing, so it empties the list.
+void KeepItemsWithPrefix(std::vector<std::wstring>& items, const std::wstring& prefix);
+
+// Removes every item that also occurs in `listed`, compared upper-cased.
+void RemoveListedItems(std::vector<std::wstring>& items, const std::vector<std::wstring>& listed);
+
+// How an attached USB printer is described to the installer and the manager.
+struct UsbPrinterDescription {
+    std::wstring description;   // DES, or MFG + MDL, or "USB Printer n"
+    std::wstring compatibleId;  // CID with spaces written as "_"; empty for a short ID
+};
+
+// A device ID of 32 characters or fewer counts as absent; the printer is then
+// "USB Printer n" with n = index + 1.
+UsbPrinterDescription DescribeUsbPrinter(const std::wstring& deviceId, int index);
+
+// True when the description names the model, or the compatible ID occurs in
+// the hardware ID; both as substrings, upper-cased.
+bool UsbPrinterMatches(const UsbPrinterDescription& printer, const std::wstring& model, const std::wstring& hardwareId);
+
+}  // namespace core

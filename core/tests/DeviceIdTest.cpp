@@ -1,0 +1,91 @@
+// Device-ID fields, the USB printer description and match, and the list filters.
+#include "core/DeviceId.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DeviceId, FieldTable) {
+    struct Case { const wchar_t* id; const wchar_t* key; const wchar_t* value; };
+    const Case cases[] = {
+        {L"MFG:ABC;MDL:X 1;CLS:PRINTER;", L"MDL", L"X 1"},
+        {L"MFG:ABC;MDL:X 1;CLS:PRINTER;", L"MFG", L"ABC"},
+        {L"MDL:X 1", L"MDL", L"X 1"},             // no closing semicolon
+        {L"MFG:ABC;CLS:PRINTER;", L"MDL", L""},   // key missing
+        {L"CMDL:Y;MDL:Z;", L"MDL", L"Y"},         // first occurrence, even inside another key
+        {L"MFG:;MDL:Z;", L"MFG", L""},            // empty value
+        {L"mdl:Z;", L"MDL", L""},                 // keys are case-sensitive
+        {L"MDL:a:b;c", L"MDL", L"a:b"},
+        {L"", L"MDL", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::GetDeviceIdField(c.id, c.key), c.value) << static_cast<int>(&c - cases);
+}
+
+using List = std::vector<std::wstring>;
+
+TEST(ListFilters, KeepItemsWithPrefixTable) {
+    struct Case { List items; std::wstring prefix; List kept; };
+    const Case cases[] = {
+        {{L"ABC Printer (Copy 1)", L"My ABC", L"abc", L"Other"}, L"abc", {L"ABC Printer (Copy 1)", L"abc"}},
+        {{L"ABC", L"DEF"}, L"", {}},  // an empty prefix matches nothing
+        {{}, L"abc", {}},
+        {{L"ab"}, L"abc", {}},
+    };
+    for (const auto& c : cases) {
+        List items = c.items;
+        core::KeepItemsWithPrefix(items, c.prefix);
+        EXPECT_EQ(items, c.kept) << static_cast<int>(&c - cases);
+    }
+}
+
+TEST(ListFilters, RemoveListedItemsTable) {
+    struct Case { List items; List listed; List left; };
+    const Case cases[] = {
+        {{L"Queue A", L"queue b", L"Queue C"}, {L"QUEUE B", L"queue a"}, {L"Queue C"}},
+        {{L"Queue A", L"Queue A"}, {L"queue a"}, {}},  // every copy goes
+        {{L"Queue A"}, {}, {L"Queue A"}},              // empty second list: unchanged
+        {{}, {L"Queue A"}, {}},
+        {{L"Queue A"}, {L"Queue"}, {L"Queue A"}},      // whole items only
+    };
+    for (const auto& c : cases) {
+        List items = c.items;
+        core::RemoveListedItems(items, c.listed);
+        EXPECT_EQ(items, c.left) << static_cast<int>(&c - cases);
+    }
+}
+
+TEST(UsbPrinter, DescriptionAndMatchTable) {
+    struct Case {
+        const wchar_t* id; int index; const wchar_t* model; const wchar_t* hwid;
+        const wchar_t* description; const wchar_t* cid; bool matches;
+    };
+    const Case cases[] = {
+        // DES names the model, matched as a substring regardless of case.
+        {L"MFG:Orvandel;MDL:x-100;CLS:PRINTER;DES:Orvandel x-100;", 0, L"X-1", L"", L"Orvandel x-100", L"", true},
+        // DES lacks MDL: MFG and MDL together describe the printer.
+        {L"MFG:Orvandel ;MDL:DR-300;CLS:PRINTER;DES:Dot matrix;", 0, L"orvandel dr-300", L"", L"Orvandel DR-300", L"", true},
+        // No DES at all also falls back to MFG + MDL.
+        {L"MFG:Orvandel;MDL:DR-300;CLS:PRINTER;CMD:ESC;", 0, L"OrvandelDR-300", L"", L"OrvandelDR-300", L"", true},
+        // CID spaces become underscores and match inside the hardware ID.
+        {L"MFG:Orvandel;MDL:DR-300;DES:DR-300 printer;CID:ORV DR 3;", 1, L"Other", L"USBPRINT\\ORV_DR_3A1B2",
+         L"DR-300 printer", L"ORV_DR_3", true},
+        {L"MFG:Orvandel;MDL:DR-300;DES:DR-300 printer;CID:ORV DR 3;", 1, L"Other", L"USBPRINT\\ORVDR3", L"DR-300 printer",
+         L"ORV_DR_3", false},
+        // 32 characters or fewer: the ID counts as absent.
+        {L"MFG:Orvandel;MDL:DR-300;CID:ORV;", 2, L"DR-300", L"ORV", L"USB Printer 3", L"", false},
+        {L"", 0, L"usb printer", L"", L"USB Printer 1", L"", true},
+        // 33 characters is long enough to be read.
+        {L"MFG:Orvandel;MDL:DR-300;CID:ORV1;", 0, L"DR-300", L"", L"OrvandelDR-300", L"ORV1", true},
+        // An empty model names no printer.
+        {L"MFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300;", 0, L"", L"", L"DR-300", L"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(&c - cases));
+        const auto d = core::DescribeUsbPrinter(c.id, c.index);
+        EXPECT_EQ(d.description, c.description);
+        EXPECT_EQ(d.compatibleId, c.cid);
+        EXPECT_EQ(core::UsbPrinterMatches(d, c.model, c.hwid), c.matches);
+    }
+}
+
+}  // namespace

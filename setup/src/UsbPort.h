@@ -1,0 +1,28 @@
+// Attached USB printers through the USB printer support library DER_ER.DLL, and the port a new queue can take.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// The two calls of DER_ER.DLL (__stdcall, undecorated names).
+struct TDerErCalls {
+    int(WINAPI* USBPrintRefresh)() = nullptr;
+    int(WINAPI* GetUSBHWID)(int index, char* port, int portSize, char* deviceId, int deviceIdSize) = nullptr;
+};
+
+// Loads DER_ER.DLL from the first of `folders` that holds it, by full path:
+// never from the working directory or PATH. Throws EOSError when no folder
+// holds it, it cannot be loaded, or a call is missing. The library then stays
+// loaded for the life of the process.
+TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders);
+
+// The process-wide binding, made at the first use from the program's folder
+// or else the system directory. Throws as LoadDerErFrom does; a failed
+// binding is tried again at the next use.
+const TDerErCalls& DerEr();
+
+// The first attached USB printer that names the model (or whose compatible ID
+// occurs in the hardware ID) and whose port no queue uses yet; its port name,
+// or empty. Throws EOSError when DER_ER.DLL cannot be bound.
+std::wstring GetOnlineUSBPortForNotInstallDriver(const std::wstring& model, const std::wstring& hardwareId);

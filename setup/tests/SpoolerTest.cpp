@@ -1,0 +1,279 @@
+// The spooler layer against Wine's spooler: new queues, port and online changes, default printer, lookups.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "SpoolerTestEnv.h"
+#include "tcpxcv.h"
+
+namespace {
+
+using spoolertest::UniqueName;
+
+const DEVMODEW& DevMode(const TPrinterInfo2& info) {
+    return *reinterpret_cast<const DEVMODEW*>(info.DevMode.data());
+}
+
+std::wstring Lower(std::wstring s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
+    return s;
+}
+
+class Spooler : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(spoolertest::TestDriver().empty()) << "the spooler refused the test driver"; }
+
+    // A queue made by AddPrinterQueue, deleted when the test ends.
+    std::wstring NewQueue(const std::wstring& stem, const std::wstring& driver = spoolertest::TestDriver()) {
+        const std::wstring name = UniqueName(stem);
+        EXPECT_TRUE(AddPrinterQueue(driver, name)) << GetLastError();
+        m_queues.names.push_back(name);
+        return name;
+    }
+    // A Local Port monitor port, deleted when the test ends.
+    std::wstring NewPort(const std::wstring& stem) {
+        const std::wstring name = UniqueName(stem);
+        EXPECT_TRUE(AddLocalPort(name));
+        m_ports.names.push_back(name);
+        return name;
+    }
+
+    spoolertest::QueueCleanup m_queues;
+    spoolertest::PortCleanup m_ports;
+};
+
+TEST_F(Spooler, NewQueueCarriesTheStandardSettings) {
+    const std::wstring name = NewQueue(L"Orvandel queue with a long name");
+    ASSERT_GT(name.size(), 31u);
+    ASSERT_TRUE(PrinterExists(name));
+    EXPECT_TRUE(PrinterExists(Lower(name)));  // queue names ignore case
+    EXPECT_FALSE(PrinterExists(name + L"x"));
+
+    const auto info = ReadPrinterInfo2(name);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PrinterName, name);  // the queue keeps its whole name
+    EXPECT_EQ(info->PortName, L"LPT1:");
+    EXPECT_EQ(info->DriverName, spoolertest::TestDriver());
+    EXPECT_EQ(info->PrintProcessor, L"WinPrint");
+    EXPECT_EQ(info->Datatype, L"RAW");
+    EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_LOCAL);
+    EXPECT_EQ(GetPrinterPort(name), L"LPT1:");
+    EXPECT_EQ(GetPrinterDriverName(name), spoolertest::TestDriver());
+
+    ASSERT_GE(info->DevMode.size(), sizeof(DEVMODEW));
+    const DEVMODEW& dm = DevMode(*info);
+    EXPECT_EQ(std::wstring(dm.dmDeviceName), name.substr(0, 31));  // the devmode keeps 31 characters
+    EXPECT_EQ(dm.dmSize, 220);
+    EXPECT_EQ(dm.dmDriverExtra, 0);
+    EXPECT_EQ(dm.dmSpecVersion, 0x0401);
+    EXPECT_EQ(dm.dmDriverVersion, 0x0100);
+    EXPECT_EQ(dm.dmFields, 0x0581CF43u);
+    EXPECT_EQ(dm.dmOrientation, DMORIENT_PORTRAIT);
+    EXPECT_EQ(dm.dmPaperSize, DMPAPER_A4);
+    EXPECT_EQ(dm.dmPaperLength, 2970);
+    EXPECT_EQ(dm.dmPaperWidth, 2100);
+    EXPECT_EQ(dm.dmScale, 100);
+    EXPECT_EQ(dm.dmCopies, 1);
+    EXPECT_EQ(dm.dmDefaultSource, DMBIN_FORMSOURCE);
+    EXPECT_EQ(dm.dmPrintQuality, 180);
+    EXPECT_EQ(dm.dmColor, DMCOLOR_MONOCHROME);
+    EXPECT_EQ(dm.dmDuplex, DMDUP_SIMPLEX);
+    EXPECT_EQ(dm.dmYResolution, 180);
+    EXPECT_EQ(dm.dmTTOption, DMTT_DOWNLOAD);
+    EXPECT_EQ(dm.dmCollate, DMCOLLATE_TRUE);
+    EXPECT_EQ(std::wstring(dm.dmFormName), L"A4");
+    EXPECT_EQ(dm.dmNup, DMNUP_SYSTEM);
+    EXPECT_EQ(dm.dmICMMethod, DMICMMETHOD_NONE);
+    EXPECT_EQ(dm.dmICMIntent, DMICM_CONTRAST);
+    EXPECT_EQ(dm.dmMediaType, DMMEDIA_STANDARD);
+    EXPECT_EQ(dm.dmDitherType, 0xFFFFFFFFu);
+    EXPECT_EQ(dm.dmLogPixels + dm.dmBitsPerPel + dm.dmPelsWidth + dm.dmPelsHeight + dm.dmDisplayFrequency, 0u);
+}
+
+TEST_F(Spooler, NewQueueNeedsADriverAndAName) {
+    const std::wstring name = UniqueName(L"Orvandel unnamed");
+    EXPECT_FALSE(AddPrinterQueue(L"", name));
+    EXPECT_FALSE(AddPrinterQueue(spoolertest::TestDriver(), L""));
+    EXPECT_FALSE(PrinterExists(name));
+}
+
+TEST_F(Spooler, PortAndOnlineChangesKeepEveryOtherField) {
+    const std::wstring name = NewQueue(L"Orvandel change");
+    const std::wstring port = NewPort(L"ORVPORT");
+    const auto before = ReadPrinterInfo2(name);
+    ASSERT_TRUE(before);
+
+    ASSERT_TRUE(SetPrinterPort(name, port));
+    auto after = ReadPrinterInfo2(name);
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->PortName, port);
+    EXPECT_EQ(GetPrinterPort(name), port);
+    after->PortName = before->PortName;
+    auto same = [](const TPrinterInfo2& a, const TPrinterInfo2& b) {
+        EXPECT_EQ(a.PrinterName, b.PrinterName);
+        EXPECT_EQ(a.PortName, b.PortName);
+        EXPECT_EQ(a.DriverName, b.DriverName);
+        EXPECT_EQ(a.ShareName, b.ShareName);
+        EXPECT_EQ(a.Comment, b.Comment);
+        EXPECT_EQ(a.Location, b.Location);
+        EXPECT_EQ(a.SepFile, b.SepFile);
+        EXPECT_EQ(a.PrintProcessor, b.PrintProcessor);
+        EXPECT_EQ(a.Datatype, b.Datatype);
+        EXPECT_EQ(a.Parameters, b.Parameters);
+        EXPECT_EQ(a.DevMode, b.DevMode);
+        EXPECT_EQ(a.Attributes, b.Attributes);
+        EXPECT_EQ(a.Priority, b.Priority);
+        EXPECT_EQ(a.DefaultPriority, b.DefaultPriority);
+        EXPECT_EQ(a.StartTime, b.StartTime);
+        EXPECT_EQ(a.UntilTime, b.UntilTime);
+    };
+    same(*after, *before);
+
+    bool online = false;
+    ASSERT_TRUE(GetPrinterOnline(name, online));
+    EXPECT_TRUE(online);
+    ASSERT_TRUE(SetPrinterOnline(name, false));
+    ASSERT_TRUE(GetPrinterOnline(name, online));
+    EXPECT_FALSE(online);
+    auto offline = ReadPrinterInfo2(name);
+    ASSERT_TRUE(offline);
+    EXPECT_EQ(offline->Attributes, before->Attributes | PRINTER_ATTRIBUTE_WORK_OFFLINE);
+    offline->Attributes = before->Attributes;
+    offline->PortName = before->PortName;
+    EXPECT_EQ(GetPrinterPort(name), port);
+    same(*offline, *before);
+
+    ASSERT_TRUE(SetPrinterOnline(name, true));
+    ASSERT_TRUE(GetPrinterOnline(name, online));
+    EXPECT_TRUE(online);
+
+    EXPECT_FALSE(SetPrinterPort(name, L""));  // refused without asking the spooler
+    EXPECT_EQ(GetPrinterPort(name), port);
+}
+
+TEST_F(Spooler, MissingQueueGivesEmptyResults) {
+    const std::wstring name = UniqueName(L"Orvandel missing");
+    bool online = true;
+    EXPECT_FALSE(GetPrinterOnline(name, online));
+    EXPECT_FALSE(SetPrinterOnline(name, true));
+    EXPECT_FALSE(SetPrinterPort(name, L"LPT1:"));
+    EXPECT_EQ(GetPrinterPort(name), L"");
+    EXPECT_EQ(GetPrinterPort(L""), L"");
+    EXPECT_EQ(GetLastError(), 0u);  // an empty name is answered before the spooler is asked
+    EXPECT_EQ(GetPrinterDriverName(name), L"");
+    EXPECT_FALSE(ReadPrinterInfo2(name));
+    std::vector<std::wstring> jobs{L"kept"};
+    EXPECT_EQ(GetPrinterJobs(name, &jobs, L"- "), 0);
+    EXPECT_EQ(jobs, std::vector<std::wstring>{L"kept"});
+}
+
+TEST_F(Spooler, DefaultPrinterIsSetAndRead) {
+    std::wstring previous;
+    const bool hadDefault = GetDefaultPrinterName(previous);
+    const std::wstring name = NewQueue(L"Orvandel default on paper");
+    ASSERT_TRUE(SetDefaultPrinterName(name));
+    std::wstring read;
+    EXPECT_TRUE(GetDefaultPrinterName(read));
+    EXPECT_EQ(read, name);
+
+    // The list cuts each name at its first " on "; the index points at the default.
+    std::vector<std::wstring> list{L"stale"};
+    const int index = GetPrinterList(&list);
+    ASSERT_GE(index, 0);
+    ASSERT_LT(static_cast<size_t>(index), list.size());
+    EXPECT_EQ(list[index], L"Orvandel default");
+    EXPECT_EQ(std::count(list.begin(), list.end(), L"stale"), 0);
+    EXPECT_EQ(GetPrinterList(nullptr), -1);
+
+    if (hadDefault) SetDefaultPrinterName(previous);
+}
+
+TEST_F(Spooler, FindPrinterInfoTellsASharedDriver) {
+    const std::wstring soloDriver = UniqueName(L"Orvandel Solo Driver");
+    ASSERT_TRUE(spoolertest::InstallTestDriver(soloDriver));
+    // Its queues go first: the spooler keeps a driver that a queue uses.
+    struct DriverCleanup {
+        std::wstring name;
+        std::vector<std::wstring>& queues;
+        ~DriverCleanup() {
+            for (const auto& q : queues) spoolertest::DeleteQueue(q);
+            DeletePrinterDriverW(nullptr, nullptr, name.data());
+        }
+    } cleanup{soloDriver, m_queues.names};
+    EXPECT_TRUE(PrinterDriverExists(soloDriver));
+    EXPECT_TRUE(PrinterDriverExists(Lower(soloDriver)));  // driver names ignore case
+    EXPECT_FALSE(PrinterDriverExists(soloDriver + L"x"));
+
+    const std::wstring solo = NewQueue(L"Orvandel solo", soloDriver);
+    std::optional<TPrinterInfo2> info;
+    bool shared = true;
+    ASSERT_TRUE(FindPrinterInfo(solo, info, shared));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->DriverName, soloDriver);
+    EXPECT_FALSE(shared);
+
+    NewQueue(L"Orvandel second", soloDriver);
+    ASSERT_TRUE(FindPrinterInfo(solo, info, shared));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PrinterName, solo);
+    EXPECT_TRUE(shared);
+
+    // The name is compared exactly: another case finds nothing.
+    ASSERT_TRUE(FindPrinterInfo(Lower(solo), info, shared));
+    EXPECT_FALSE(info);
+    EXPECT_FALSE(shared);
+}
+
+TEST_F(Spooler, PortExistsWithALongPortList) {
+    std::vector<std::wstring> added;
+    for (int i = 0; i < 110; ++i) added.push_back(NewPort(L"C:\\orvandel-port-list-test-" + std::to_wstring(i) + L".prn"));
+    for (const auto* port : {&added.front(), &added.back()}) {
+        SCOPED_TRACE(testing::Message() << "port " << port - added.data());
+        EXPECT_TRUE(PortExists(*port));
+        EXPECT_FALSE(PortExists(Lower(*port)));  // port names are compared exactly
+    }
+    EXPECT_TRUE(PortExists(L"LPT1:"));
+    EXPECT_FALSE(PortExists(L"lpt1:"));
+    EXPECT_FALSE(PortExists(UniqueName(L"ORVNOPORT")));
+}
+
+TEST_F(Spooler, LocalPortLeavesTheMonitorStatusAsLastError) {
+    const std::wstring port = NewPort(L"C:\\orvandel-local-port");
+    EXPECT_TRUE(PortExists(port));
+    // The monitor refuses a second port of the same name, yet the call itself succeeded.
+    SetLastError(0);
+    EXPECT_TRUE(AddLocalPort(port));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+}
+
+TEST_F(Spooler, TcpIpPortFailsCleanlyWithoutItsMonitor) {
+    // Wine has no Standard TCP/IP port monitor.
+    const std::wstring port = UniqueName(L"IP_192.0.2.1");
+    EXPECT_FALSE(AddTcpIpPort(port, L"192.0.2.1"));
+    EXPECT_FALSE(PortExists(port));
+}
+
+TEST_F(Spooler, JobsOfAQueueWithAJobOpen) {
+    const std::wstring name = NewQueue(L"Orvandel jobs");
+    win::PrinterHandle h = win::OpenPrinterHandle(name.c_str());
+    ASSERT_TRUE(h);
+    wchar_t document[] = L"Orvandel test page", raw[] = L"RAW";
+    DOC_INFO_1W doc{document, nullptr, raw};
+    ASSERT_NE(StartDocPrinterW(h.get(), 1, reinterpret_cast<BYTE*>(&doc)), 0u);
+    std::vector<std::wstring> jobs{L"stale"};
+    const int count = GetPrinterJobs(name, &jobs, L"  ");
+    DWORD listed = 0, needed = 0;
+    const bool spoolerListsJobs = EnumJobsW(h.get(), 0, 1000, 1, nullptr, 0, &needed, &listed) || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+    EndDocPrinter(h.get());
+    if (!spoolerListsJobs) GTEST_SKIP() << "this spooler does not list jobs (Wine's EnumJobsW is a stub)";
+    ASSERT_EQ(count, 1);
+    ASSERT_EQ(jobs.size(), 1u);
+    EXPECT_EQ(jobs[0].rfind(L"  Orvandel test page(", 0), 0u) << jobs[0].size();
+}
+
+}  // namespace

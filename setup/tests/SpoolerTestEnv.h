@@ -1,0 +1,93 @@
+// Test queues in the Wine prefix's spooler: a small test driver, unique names and cleanup.
+#pragma once
+#include <windows.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+#include "win/Spooler.h"
+
+namespace spoolertest {
+
+// A name no earlier run in the same prefix has used.
+inline std::wstring UniqueName(const std::wstring& stem) {
+    static unsigned serial = 0;
+    return stem + L" " + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::GetTickCount64()) +
+           L"-" + std::to_wstring(++serial);
+}
+
+// Writes a one-byte file (the spooler only wants driver files to exist).
+inline bool WriteSmallFile(const std::wstring& path) {
+    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL ok = ::WriteFile(h, "x", 1, &written, nullptr);
+    ::CloseHandle(h);
+    return ok != FALSE;
+}
+
+// Installs a driver of the given name whose files are three one-byte files;
+// true when the spooler accepted it.
+inline bool InstallTestDriver(const std::wstring& name) {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring dir = std::wstring(temp) + L"orvandel-test-driver";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    std::wstring driver = dir + L"\\orvtest.dll", data = dir + L"\\orvtest.gpd", config = dir + L"\\orvtestui.dll";
+    for (const auto* f : {&driver, &data, &config})
+        if (!WriteSmallFile(*f)) return false;
+    std::wstring driverName = name;
+    DRIVER_INFO_3W info{};
+    info.cVersion = 3;
+    info.pName = driverName.data();
+    info.pDriverPath = driver.data();
+    info.pDataFile = data.data();
+    info.pConfigFile = config.data();
+    return ::AddPrinterDriverExW(nullptr, 3, reinterpret_cast<BYTE*>(&info), APD_COPY_NEW_FILES) != FALSE;
+}
+
+// The driver the tests' queues use, installed once per process.
+inline const std::wstring& TestDriver() {
+    static const std::wstring name = [] {
+        const std::wstring n = L"Orvandel Test Driver";
+        return InstallTestDriver(n) ? n : std::wstring();
+    }();
+    return name;
+}
+
+inline bool DeleteQueue(const std::wstring& name) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    win::PrinterHandle h = win::OpenPrinterHandle(name.c_str(), &all);
+    return h && ::DeletePrinter(h.get());
+}
+
+// Deletes the named queues when the test ends, whatever its outcome.
+struct QueueCleanup {
+    std::vector<std::wstring> names;
+    ~QueueCleanup() {
+        for (const auto& n : names) DeleteQueue(n);
+    }
+};
+
+// Transceives with the Local Port monitor (AddPort, DeletePort); the monitor's status.
+inline DWORD LocalPortCommand(const wchar_t* command, const std::wstring& port) {
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    win::PrinterHandle monitor = win::OpenPrinterHandle(L",XcvMonitor Local Port", &admin);
+    if (!monitor) return ::GetLastError();
+    DWORD needed = 0, status = ERROR_SUCCESS;
+    if (!::XcvDataW(monitor.get(), command, reinterpret_cast<BYTE*>(const_cast<wchar_t*>(port.c_str())),
+                    static_cast<DWORD>((port.size() + 1) * sizeof(wchar_t)), nullptr, 0, &needed, &status))
+        return ::GetLastError();
+    return status;
+}
+
+// Deletes the named local ports when the test ends.
+struct PortCleanup {
+    std::vector<std::wstring> names;
+    ~PortCleanup() {
+        for (const auto& n : names) LocalPortCommand(L"DeletePort", n);
+    }
+};
+
+}  // namespace spoolertest

@@ -1,0 +1,199 @@
+// Hidden console commands, token privileges and the USB port search through DER_ER.DLL.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+
+#include "../../common/testing/WineTestEnv.h"
+#include "MyUtils.h"
+#include "PrinterUtils.h"
+#include "SpoolerTestEnv.h"
+#include "UsbPort.h"
+#include "tcpxcv.h"
+
+namespace {
+
+std::wstring Fixture(const std::wstring& arguments) {
+    return L"\"" + testenv::WinePath(ORV_CMDFIXTURE_EXE) + L"\" " + arguments;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& items) {
+    std::wstring all;
+    for (const auto& i : items) all += i;
+    return all;
+}
+
+TEST(RunCMD, CapturesWhatTheCommandWrites) {
+    struct Case { std::wstring arguments; int result; std::wstring output; };
+    const std::wstring long300(300, L'q');
+    const Case cases[] = {
+        {L"quiet", 0, L""},
+        {L"say hello", 1, L"hello"},
+        {L"say late 300", 1, L"late"},         // written just before the process ends
+        {L"say " + long300, 1, long300},       // a command line longer than 255 characters is never cut
+        {L"bytes 200000", 1, std::wstring(200000, L'x')},  // more than a pipe holds: read while it runs
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "arguments of " << c.arguments.size() << " characters, result " << c.result);
+        std::vector<std::wstring> output;
+        EXPECT_EQ(RunCMD(Fixture(c.arguments), output), c.result);
+        ASSERT_FALSE(output.empty());
+        EXPECT_EQ(output.back(), L"");  // one empty item always ends the list
+        EXPECT_EQ(Joined(output), c.output);
+        if (c.result == 0) {
+            EXPECT_EQ(output.size(), 1u);
+        }
+    }
+}
+
+TEST(RunCMD, MissingProgramAddsNothing) {
+    std::vector<std::wstring> output{L"kept"};
+    EXPECT_EQ(RunCMD(L"orvandel-no-such-program-here.exe /x", output), -2);
+    EXPECT_EQ(output, std::vector<std::wstring>{L"kept"});
+}
+
+TEST(RunCMD, EndsWithTheProcessNotWithItsChildren) {
+    // The command leaves a child behind that holds its output open for 10 s.
+    std::vector<std::wstring> output;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunCMD(Fixture(L"leave-child 10000"), output), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+}
+
+TEST(SetPrivilege, RaisesTheSystemsError) {
+    struct Case { const wchar_t* privilege; DWORD code; };
+    const Case cases[] = {
+        {L"SeOrvandelNoSuchPrivilege", ERROR_NO_SUCH_PRIVILEGE},
+    };
+    for (const auto& c : cases) {
+        try {
+            SetPrivilege(c.privilege, true);
+            ADD_FAILURE() << "no error for an unknown privilege";
+        } catch (const EOSError& e) {
+            EXPECT_EQ(e.ErrorCode(), c.code);
+            EXPECT_FALSE(e.Message().empty());
+        }
+    }
+    // Disabling one the token holds is harmless and succeeds.
+    EXPECT_TRUE(SetPrivilege(L"SeShutdownPrivilege", false));
+}
+
+// ---- USB port search with the fixture DER_ER.DLL beside this program ----
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+class UsbPortSearch : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_FALSE(spoolertest::TestDriver().empty()); }
+    void TearDown() override { SetEnvironmentVariableW(L"ORV_DERER_LIST", nullptr); }
+
+    // The printers the fixture library reports: lines of port, tab, device ID.
+    void Attached(const std::string& lines) {
+        wchar_t temp[MAX_PATH] = {};
+        GetTempPathW(MAX_PATH, temp);
+        m_list = std::wstring(temp) + spoolertest::UniqueName(L"orvandel-usb") + L".txt";
+        std::ofstream(m_list.c_str(), std::ios::binary) << lines;
+        SetEnvironmentVariableW(L"ORV_DERER_LIST", m_list.c_str());
+    }
+    ~UsbPortSearch() override {
+        if (!m_list.empty()) DeleteFileW(m_list.c_str());
+    }
+
+    // A new queue on a new local port of that name.
+    void QueueOn(const std::wstring& port) {
+        ASSERT_TRUE(AddLocalPort(port));
+        m_ports.names.push_back(port);
+        const std::wstring queue = spoolertest::UniqueName(L"Orvandel usb queue");
+        ASSERT_TRUE(AddPrinterQueue(spoolertest::TestDriver(), queue));
+        m_queues.names.push_back(queue);
+        ASSERT_TRUE(SetPrinterPort(queue, port));
+    }
+
+    std::wstring m_list;
+    spoolertest::QueueCleanup m_queues;
+    spoolertest::PortCleanup m_ports;
+};
+
+TEST_F(UsbPortSearch, SkipsAPortAQueueAlreadyUses) {
+    const std::wstring used = spoolertest::UniqueName(L"ORVUSB"), free = spoolertest::UniqueName(L"ORVUSB");
+    ASSERT_NO_FATAL_FAILURE(QueueOn(used));
+    const std::string id = "MFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:Orvandel DR-300;";
+    Attached(Narrow(used) + "\t" + id + "\n" + Narrow(free) + "\t" + id + "\n");
+    EXPECT_EQ(GetOnlineUSBPortForNotInstallDriver(L"DR-300", L""), free);
+
+    // Once a queue uses the second one too, nothing is left.
+    ASSERT_NO_FATAL_FAILURE(QueueOn(free));
+    EXPECT_EQ(GetOnlineUSBPortForNotInstallDriver(L"DR-300", L""), L"");
+}
+
+TEST_F(UsbPortSearch, DescriptionTable) {
+    struct Case { std::string lines; const wchar_t* model; const wchar_t* hwid; const wchar_t* port; };
+    const Case cases[] = {
+        // DES without the model: MFG and MDL together name it.
+        {"USB901\tMFG:Orvandel ;MDL:DR-300;CLS:PRINTER;DES:Dot matrix;\n", L"orvandel dr-300", L"", L"USB901"},
+        // Model names are substrings, without regard to case.
+        {"USB902\tMFG:Orvandel;MDL:x-100;CLS:PRINTER;DES:Orvandel x-100;\n", L"X-1", L"", L"USB902"},
+        // A CID with spaces matches a hardware ID with underscores.
+        {"USB903\tMFG:Orvandel;MDL:DR-300;DES:DR-300 printer;CID:ORV DR 3;\n", L"Other", L"USBPRINT\\ORV_DR_3A1B2", L"USB903"},
+        // An ID of 32 characters or fewer is "USB Printer n" and matches only that.
+        {"USB904\tMFG:Orvandel;MDL:DR-300;CID:X;\nUSB905\tMFG:O;MDL:DR-300;\n", L"DR-300", L"X", L""},
+        {"USB904\tMFG:Orvandel;MDL:DR-300;CID:X;\nUSB905\tMFG:O;MDL:DR-300;\n", L"usb printer 2", L"", L"USB905"},
+        // The first match wins.
+        {"USB906\tMFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300 a;\nUSB907\tMFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300 b;\n",
+         L"DR-300", L"", L"USB906"},
+        // No printers, or a library that reports none or fewer than none.
+        {"", L"DR-300", L"", L""},
+        {"count=0\nUSB908\tMFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300 a;\n", L"DR-300", L"", L""},
+        {"count=-1\nUSB908\tMFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300 a;\n", L"DR-300", L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        Attached(c.lines);
+        EXPECT_EQ(GetOnlineUSBPortForNotInstallDriver(c.model, c.hwid), c.port);
+        DeleteFileW(m_list.c_str());
+    }
+}
+
+TEST(DerErBinding, LooksOnlyInTheGivenFolders) {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring empty = std::wstring(temp) + spoolertest::UniqueName(L"orvandel-no-derer");
+    ASSERT_TRUE(CreateDirectoryW(empty.c_str(), nullptr));
+    const std::wstring fixtureDir = testenv::WinePath(ORV_DERER_FIXTURE_DIR);
+
+    // A DER_ER.DLL in the working directory is never taken.
+    wchar_t cwd[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    ASSERT_TRUE(SetCurrentDirectoryW(fixtureDir.c_str()));
+    try {
+        LoadDerErFrom({empty, L""});
+        ADD_FAILURE() << "bound without a library";
+    } catch (const EOSError& e) {
+        EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+        EXPECT_NE(e.Message().find(L"DER_ER.DLL"), std::wstring::npos);
+    }
+    SetCurrentDirectoryW(cwd);
+
+    // A library without the two calls fails to bind and names the call.
+    const std::wstring impostor = empty + L"\\DER_ER.DLL";
+    ASSERT_TRUE(CopyFileW((SystemDirectory() + L"\\version.dll").c_str(), impostor.c_str(), FALSE));
+    try {
+        LoadDerErFrom({empty, fixtureDir});
+        ADD_FAILURE() << "bound a library without the calls";
+    } catch (const EOSError& e) {
+        EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+        EXPECT_NE(e.Message().find(L"USBPrintRefresh"), std::wstring::npos);
+    }
+    DeleteFileW(impostor.c_str());
+    RemoveDirectoryW(empty.c_str());
+
+    // The first folder that holds it wins.
+    const TDerErCalls calls = LoadDerErFrom({L"", fixtureDir});
+    EXPECT_NE(calls.USBPrintRefresh, nullptr);
+    EXPECT_NE(calls.GetUSBHWID, nullptr);
+}
+
+}  // namespace
