@@ -1,9 +1,11 @@
-// INI files read through the system profile functions, and the file-system
-// probe the entry rules use.
+// INI files: read through the system profile functions at every lookup,
+// or read once into memory with the same rules; and the file-system probe
+// the entry rules use.
 #pragma once
 #include <string>
 #include <vector>
 
+#include "core/IniText.h"
 #include "core/InstallInfos.h"
 #include "core/ProfileSource.h"
 
@@ -17,6 +19,13 @@ public:
 
 private:
     std::wstring m_strFileName;  // a full path: a bare name would mean the Windows folder
+};
+
+// A file read once: UTF-16 with a byte-order mark, UTF-8 with one, or the
+// system ANSI code page. A file that cannot be read reads as empty.
+class TMemIniFile : public core::TIniText {
+public:
+    explicit TMemIniFile(const std::wstring& fileName);
 };
 
 class TFilePathProbe : public core::IPathProbe {

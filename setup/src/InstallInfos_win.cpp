@@ -8,7 +8,8 @@
 
 void core::TInstallInfos::LoadFromFile(const std::wstring& fileName) {
     if (!win::FileExists(fileName)) return;
-    TIniFile ini(fileName);
+    // Read once: every key of every entry is looked up exactly once.
+    TMemIniFile ini(fileName);
     TFilePathProbe paths;
     LoadSettings(&ini, paths, {ProgramPath(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
 }

@@ -22,8 +22,7 @@ const wchar_t kEntry[] =
     L"FunctionDescribe.EN=\"Quoted text\"\r\n"
     L"[Printer Two]\r\nPrinterName=Model Two\r\nPrinterHWID=H2\r\nDriverDir=\r\nINF.2K=b.inf\r\nINF.X64=b.inf\r\n";
 
-void Check(const std::wstring& path, const std::wstring& dir) {
-    TIniFile ini(path);
+void Check(core::IProfileSource& ini, const std::wstring& dir) {
     TFilePathProbe paths;
     core::TInstallInfos infos;
     infos.LoadSettings(&ini, paths, {dir + L"\\", 61, L"EN"});
@@ -54,13 +53,12 @@ TEST(IniFile, AnsiAndUtf16FilesReadAlike) {
     for (const wchar_t* p = kEntry; *p; ++p) ansi.push_back(static_cast<char>(*p));
     setuptest::WriteText(dir.Path() + L"\\ansi.ini", ansi);
     setuptest::WriteUtf16(dir.Path() + L"\\utf16.ini", kEntry);
-    {
-        SCOPED_TRACE("ANSI");
-        Check(dir.Path() + L"\\ansi.ini", dir.Path());
-    }
-    {
-        SCOPED_TRACE("UTF-16");
-        Check(dir.Path() + L"\\utf16.ini", dir.Path());
+    for (const wchar_t* name : {L"\\ansi.ini", L"\\utf16.ini"}) {
+        SCOPED_TRACE(testing::Message() << (name[1] == L'a' ? "ANSI" : "UTF-16"));
+        TIniFile system(dir.Path() + name);
+        Check(system, dir.Path());
+        TMemIniFile memory(dir.Path() + name);
+        Check(memory, dir.Path());
     }
 }
 
@@ -71,6 +69,28 @@ TEST(IniFile, ChineseValuesFromAUtf16File) {
     EXPECT_EQ(ini.ReadString(L"dialogtext", L"NOTICETITLE", L"d"), L"提示");
     EXPECT_EQ(ini.ReadString(L"DialogText", L"Missing", L"d"), L"d");
     EXPECT_EQ(ini.ReadString(L"DialogText", L"Long", L"d").size(), 2047u);  // cut at the profile functions' limit
+}
+
+// The file read once must answer every lookup as the profile functions do.
+TEST(IniFile, MemoryCopyAnswersLikeTheProfileFunctions) {
+    const std::wstring text =
+        L"loose=x\r\n[ Main ]\r\n  Name =  Model One  \r\nname=second\r\nQuoted=\"  in quotes  \"\r\n"
+        L"Single='x'\r\nMixed=\"x'\r\nEmpty=\r\nEq=a=b\r\n\tTabbed\t=\tt\t\r\n[Other]\r\nk=v\r\n"
+        L"Chinese=打印机\r\n[Main]\r\nLater=hidden\r\n";
+    TempFolder dir;
+    setuptest::WriteUtf16(dir.Path() + L"\\t.ini", text);
+    TIniFile system(dir.Path() + L"\\t.ini");
+    TMemIniFile memory(dir.Path() + L"\\t.ini");
+    const std::pair<const wchar_t*, const wchar_t*> lookups[] = {
+        {L"main", L"NAME"}, {L"Main", L"Quoted"}, {L"Main", L"Single"}, {L"Main", L"Mixed"},
+        {L"Main", L"Empty"}, {L"Main", L"Eq"}, {L"Main", L"Tabbed"}, {L"Main", L"Missing"},
+        {L"Main", L"loose"}, {L"Main", L"Later"}, {L"OTHER", L"k"}, {L"Other", L"Chinese"}, {L"None", L"k"},
+    };
+    for (const auto& [section, key] : lookups) {
+        SCOPED_TRACE(testing::Message() << "key of length " << wcslen(key));
+        EXPECT_EQ(memory.ReadString(section, key, L"(def)"), system.ReadString(section, key, L"(def)"));
+    }
+    EXPECT_EQ(memory.SectionNames(), system.SectionNames());
 }
 
 }  // namespace
