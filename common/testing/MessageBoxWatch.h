@@ -9,6 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "WineTestEnv.h"
+
 namespace testenv {
 
 struct SeenBox {
@@ -21,29 +23,19 @@ struct BoxSearch {
     DWORD processId;
     HWND box;
 };
-inline std::wstring ClassOf(HWND w) {
-    wchar_t name[64] = {};
-    ::GetClassNameW(w, name, 64);
-    return name;
-}
-inline std::wstring TextOf(HWND w) {
-    wchar_t text[1024] = {};
-    ::GetWindowTextW(w, text, 1024);
-    return text;
-}
 // EnumWindows: the first visible dialog-class window of the process.
 inline BOOL CALLBACK FindBox(HWND w, LPARAM p) {
     auto* s = reinterpret_cast<BoxSearch*>(p);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(w, &pid);
-    if (pid != s->processId || !::IsWindowVisible(w) || ClassOf(w) != L"#32770") return TRUE;
+    if (pid != s->processId || !::IsWindowVisible(w) || WindowClass(w) != L"#32770") return TRUE;
     s->box = w;
     return FALSE;
 }
 // EnumChildWindows: the message text is the one static control with text (the icon has none).
 inline BOOL CALLBACK FindText(HWND child, LPARAM p) {
     auto* text = reinterpret_cast<std::wstring*>(p);
-    if (ClassOf(child) == L"Static" && text->empty()) *text = TextOf(child);
+    if (WindowClass(child) == L"Static" && text->empty()) *text = WindowText(child);
     return TRUE;
 }
 }  // namespace detail
@@ -53,7 +45,7 @@ inline std::optional<SeenBox> DismissMessageBox(DWORD processId) {
     detail::BoxSearch search{processId, nullptr};
     ::EnumWindows(detail::FindBox, reinterpret_cast<LPARAM>(&search));
     if (!search.box) return std::nullopt;
-    SeenBox seen{detail::TextOf(search.box), L""};
+    SeenBox seen{WindowText(search.box), L""};
     ::EnumChildWindows(search.box, detail::FindText, reinterpret_cast<LPARAM>(&seen.text));
     ::PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return seen;

@@ -16,4 +16,16 @@ inline std::wstring WinePath(const std::string& unixPath) {
 }
 
 
+inline std::wstring WindowText(HWND w) {
+    wchar_t text[4096] = {};
+    ::GetWindowTextW(w, text, 4096);
+    return text;
+}
+
+inline std::wstring WindowClass(HWND w) {
+    wchar_t name[256] = {};
+    ::GetClassNameW(w, name, 256);
+    return name;
+}
+
 }  // namespace testenv

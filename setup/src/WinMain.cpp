@@ -69,9 +69,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         } else {
             main->Create(manager.get());
         }
-    } catch (const core::EConfigError& e) {
-        return ShowStartupError(e.Message());
-    } catch (const EStartupError& e) {
+    } catch (const core::EUserError& e) {
         return ShowStartupError(e.Message());
     } catch (const std::exception&) {
         return ShowStartupError(L"The program could not start.");

@@ -1,17 +1,14 @@
 // Start-up and shutdown of the installer: the per-run workspace, the
 // extracted files and the two configuration files.
 #pragma once
-#include <stdexcept>
 #include <string>
 
-// A start-up failure whose text is shown to the user before the program ends.
-class EStartupError : public std::runtime_error {
-public:
-    explicit EStartupError(std::wstring message) : std::runtime_error("start-up error"), m_message(std::move(message)) {}
-    const std::wstring& Message() const noexcept { return m_message; }
+#include "core/InstallInfos.h"
 
-private:
-    std::wstring m_message;
+// A start-up failure whose text is shown to the user before the program ends.
+class EStartupError : public core::EUserError {
+public:
+    using core::EUserError::EUserError;
 };
 
 enum class TResLoadResult { Ready, SetupIniMissing };

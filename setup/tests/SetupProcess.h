@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/testing/MessageBoxWatch.h"
 #include "../../common/testing/WineTestEnv.h"
 #include "win/Files.h"
 
@@ -75,17 +76,8 @@ inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
     return names;
 }
 
-inline std::wstring WindowText(HWND h) {
-    wchar_t buffer[4096] = {};
-    ::GetWindowTextW(h, buffer, 4096);
-    return buffer;
-}
-
-inline std::wstring ClassName(HWND h) {
-    wchar_t buffer[256] = {};
-    ::GetClassNameW(h, buffer, 256);
-    return buffer;
-}
+using testenv::WindowClass;
+using testenv::WindowText;
 
 // A running installer.
 class SetupRun {
@@ -104,6 +96,7 @@ public:
         ::CloseHandle(m_pi.hProcess);
     }
     bool Started() const { return m_started; }
+    DWORD ProcessId() const { return m_pi.dwProcessId; }
 
     // The first visible top-level window of the process whose class is
     // `className` (empty: any), waiting up to `ms`.
@@ -137,7 +130,7 @@ private:
         DWORD pid = 0;
         ::GetWindowThreadProcessId(h, &pid);
         if (pid != s->pid || !::IsWindowVisible(h)) return TRUE;
-        if (!s->cls->empty() && ClassName(h) != *s->cls) return TRUE;
+        if (!s->cls->empty() && WindowClass(h) != *s->cls) return TRUE;
         s->found = h;
         return FALSE;
     }
@@ -145,14 +138,5 @@ private:
     PROCESS_INFORMATION m_pi = {};
     bool m_started = false;
 };
-
-// The text of the static control of a message box.
-inline std::wstring MessageBoxText(HWND box) {
-    HWND text = ::GetDlgItem(box, 0xFFFF);
-    return text ? WindowText(text) : std::wstring();
-}
-
-// Answers the box with its OK button.
-inline void PressOk(HWND box) { ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
 
 }  // namespace setuptest

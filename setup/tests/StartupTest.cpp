@@ -117,9 +117,10 @@ TEST(Startup, MissingSetupIniIsReported) {
     SetupRun run(pkg.Path() + L"\\setup.exe", L"", elsewhere.Path());
     HWND box = run.WaitForWindow(kBoxClass);
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(WindowText(box), L"出錯了");
-    EXPECT_EQ(MessageBoxText(box), L"配置文件（" + elsewhere.Path() + L"\\Setup.Ini）不存在，程序將退出！");
-    PressOk(box);
+    const auto seen = testenv::DismissMessageBox(run.ProcessId());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->caption, L"出錯了");
+    EXPECT_EQ(seen->text, L"配置文件（" + elsewhere.Path() + L"\\Setup.Ini）不存在，程序將退出！");
     EXPECT_EQ(run.WaitExit(), 1u);
 }
 
@@ -138,9 +139,10 @@ TEST(Startup, ConfigurationErrorEndsWithTheSectionName) {
         SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
         HWND box = run.WaitForWindow(kBoxClass);
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(MessageBoxText(box), c.text);
         EXPECT_EQ(run.WaitForWindow(kFormClass, 0), nullptr);  // no window of the program was shown
-        PressOk(box);
+        const auto seen = testenv::DismissMessageBox(run.ProcessId());
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(seen->text, c.text);
         EXPECT_EQ(run.WaitExit(), 1u);
     }
 }

@@ -56,14 +56,20 @@ struct TRInstallInfo {
     std::wstring PDFReader;
 };
 
-// A configuration error: its text is shown to the user as it stands.
-class EConfigError : public std::runtime_error {
+// An error whose text is shown to the user as it stands.
+class EUserError : public std::runtime_error {
 public:
-    explicit EConfigError(std::wstring message) : std::runtime_error("configuration error"), m_message(std::move(message)) {}
+    explicit EUserError(std::wstring message) : std::runtime_error("error shown to the user"), m_message(std::move(message)) {}
     const std::wstring& Message() const noexcept { return m_message; }
 
 private:
     std::wstring m_message;
+};
+
+// A faulty Setup.Ini entry, or an entry index out of range.
+class EConfigError : public EUserError {
+public:
+    using EUserError::EUserError;
 };
 
 // What the entry rules need of the file system.
