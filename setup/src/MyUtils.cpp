@@ -6,9 +6,6 @@
 
 #include "win/Text.h"
 
-EOSError::EOSError(DWORD code, std::wstring message)
-    : std::runtime_error(win::toUtf8(message)), m_dwCode(code), m_strMessage(std::move(message)) {}
-
 std::wstring SystemDirectory() {
     wchar_t dir[MAX_PATH] = {};
     const UINT n = ::GetSystemDirectoryW(dir, MAX_PATH);

@@ -2,11 +2,11 @@
 #pragma once
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/DeviceId.h"
+#include "core/InstallInfos.h"
 #include "win/Handle.h"
 
 using core::GetDeviceIdField;
@@ -15,15 +15,13 @@ using core::RemoveListedItems;
 
 // An operating-system failure that the installer lets reach its error box:
 // the system's error code and a text a person can read.
-class EOSError : public std::runtime_error {
+class EOSError : public core::EUserError {
 public:
-    EOSError(DWORD code, std::wstring message);
+    EOSError(DWORD code, std::wstring message) : core::EUserError(std::move(message)), m_dwCode(code) {}
     DWORD ErrorCode() const noexcept { return m_dwCode; }
-    const std::wstring& Message() const noexcept { return m_strMessage; }
 
 private:
     DWORD m_dwCode;
-    std::wstring m_strMessage;
 };
 
 // The system directory without a trailing backslash; empty if unknown.
