@@ -106,7 +106,7 @@ public:
             Search s{m_pi.dwProcessId, &className, nullptr};
             ::EnumWindows(&SetupRun::Visit, reinterpret_cast<LPARAM>(&s));
             if (s.found) return s.found;
-            if (::WaitForSingleObject(m_pi.hProcess, 50) == WAIT_OBJECT_0) return nullptr;
+            if (::WaitForSingleObject(m_pi.hProcess, 5) == WAIT_OBJECT_0) return nullptr;
         } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
         return nullptr;
     }
