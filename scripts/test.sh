@@ -14,4 +14,6 @@ if ! "$src/scripts/wine-run.sh" --can-run-32; then
   echo "note: this machine cannot execute 32-bit programs, so the 32-bit Windows tests"
   echo "      are built but not run; the same sources run in the 64-bit flavour."
 fi
+# Test discovery runs the test programs under Wine too: in this tree's prefix.
+export ORV_WINE_PREFIX=$build/wine/prefix64
 ctest --test-dir "$build/native" --output-on-failure -j"${JOBS:-$(nproc)}" "$@"

@@ -5,6 +5,8 @@
 
 #include <utility>
 
+#include "AppState.h"
+
 namespace ui {
 namespace {
 
@@ -67,6 +69,11 @@ HWND TForm::AddControl(const TControlSpec& s) {
 }
 
 void TForm::AddComponent(const wchar_t* name, TControlKind kind) { m_components.push_back({name, kind, nullptr, {}}); }
+
+void TForm::ShowError(const std::wstring& text) const {
+    const std::wstring& title = g_strInstaller.ErrorTitle;
+    ::MessageBoxW(m_hwnd, text.c_str(), title.empty() ? L"Error" : title.c_str(), MB_OK | MB_ICONERROR);
+}
 
 HWND TForm::Control(const std::wstring& name) const {
     for (const auto& c : m_components)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/InstallInfos.h"
 #include "core/LangStrings.h"
 
 namespace ui {
@@ -55,6 +56,19 @@ protected:
     // program's main form: closing it ends the message loop.
     bool CreateForm(const wchar_t* title, int clientWidth, int clientHeight, DWORD style, HWND owner = nullptr);
     HWND AddControl(const TControlSpec& spec);
+    // Runs the rest of a create handler; an error there is shown in an error
+    // box and skips the rest of the handler, but the window stays and is used.
+    template <typename Handler>
+    void RunCreateHandler(Handler&& handler) {
+        try {
+            handler();
+        } catch (const core::EUserError& e) {
+            ShowError(e.Message());
+        } catch (const std::exception&) {
+            ShowError(L"The window could not be prepared completely.");
+        }
+    }
+    void ShowError(const std::wstring& text) const;
     void AddComponent(const wchar_t* name, TControlKind kind);  // timers, menus, image lists
 
     virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);

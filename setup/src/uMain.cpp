@@ -29,7 +29,11 @@ bool TFormMain::Create(TFormManager* manager) {
         {L"btnExit", TControlKind::Button, L"BUTTON", L"Exit", WS_VISIBLE | WS_TABSTOP, 500, 435, 90, 26, IDC_MAIN_BTN_EXIT},
     };
     for (const auto& c : controls) AddControl(c);
+    RunCreateHandler([this] { FormCreate(); });
+    return true;
+}
 
+void TFormMain::FormCreate() {
     g_LangOptions.LoadControlsCaption(*this, L"Controls.Installer");
 
     HWND lv = Control(L"lvPrinters");
@@ -49,7 +53,6 @@ bool TFormMain::Create(TFormManager* manager) {
     g_InstallInfos.GetInstallInfo(0, first);
     if (first.PrinterManager) ::ShowWindow(Control(L"btnPrinterManager"), SW_SHOW);
     ::SetWindowTextW(Control(L"edtInfos"), (Hint(L"edtInfos") + L"\r\n" + g_strInstaller.ClickInstallToStart).c_str());
-    return true;
 }
 
 void TFormMain::lvPrintersSelectItem() {

@@ -7,6 +7,7 @@ class TFormManager;
 class TFormMain : public ui::TForm {
 public:
     bool Create(TFormManager* manager);
+    void FormCreate();
     void lvPrintersSelectItem();
     void btnExitClick();
     void btnPrinterManagerClick();

@@ -17,7 +17,11 @@ bool TFormManager::Create() {
     AddControl({L"btnClose", TControlKind::Button, L"BUTTON", L"Close", WS_VISIBLE | WS_TABSTOP, 456, 354, 90, 26,
                 IDC_MGR_BTN_CLOSE});
     AddComponent(L"pmPrinterOperate", TControlKind::NonVisual);
+    RunCreateHandler([this] { FormCreate(); });
+    return true;
+}
 
+void TFormManager::FormCreate() {
     g_LangOptions.LoadControlsCaption(*this, L"Controls.Manager");
     // Column titles: "name|port|status" from the language file, else the designed ones.
     std::wstring titles = g_LangOptions.GetOptionString(L"Controls.Manager", L"lvSystemPrintersTitles", core::kNoKeyMarker);
@@ -35,7 +39,6 @@ bool TFormManager::Create() {
         col.pszText = title.data();
         ListView_InsertColumn(lv, i, &col);
     }
-    return true;
 }
 
 void TFormManager::ShowModalOver(HWND owner) {

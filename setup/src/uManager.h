@@ -5,6 +5,7 @@
 class TFormManager : public ui::TForm {
 public:
     bool Create();
+    void FormCreate();
     // Shows the manager with `owner` disabled until it is closed.
     void ShowModalOver(HWND owner);
     void btnCloseClick();
