@@ -4,6 +4,7 @@
 #include "core/BridgeCommandLine.h"
 #include "core/HardwareIdMatch.h"
 #include "devsetup/DevSetupApi.h"
+#include "win/Files.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 
@@ -28,16 +29,7 @@ void ErrorBox(const wchar_t* text) { ::MessageBoxW(nullptr, text, kErrorCaption,
 // A path from the command line made absolute against the current folder:
 // the profile functions would take a bare name to the Windows folder, and
 // the loader would search its path list for a relative library name.
-std::wstring FullPath(const std::wstring& path) {
-    if (path.empty()) return path;
-    const DWORD n = ::GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (n == 0) return path;
-    std::wstring full(n, L'\0');
-    const DWORD written = ::GetFullPathNameW(path.c_str(), n, full.data(), nullptr);
-    if (written == 0 || written >= n) return path;
-    full.resize(written);
-    return full;
-}
+std::wstring FullPath(const std::wstring& path) { return win::ExpandFileName(path); }
 
 win::Library LoadDevSetup(const std::wstring& path) {
     if (path.empty()) return win::Library();

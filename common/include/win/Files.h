@@ -25,6 +25,14 @@ void DeleteTree(const std::wstring& path);
 // thread's last error set on failure.
 bool WriteWholeFile(const std::wstring& path, const void* data, size_t size);
 
+// Reads a whole file of at most `limit` bytes into `bytes`; false with the
+// thread's last error set when it cannot be opened or read (or is larger).
+bool ReadWholeFile(const std::wstring& path, std::string& bytes, size_t limit = 64u << 20);
+
+// The path made absolute against the current folder; unchanged when the
+// system cannot (or for an empty path).
+std::wstring ExpandFileName(const std::wstring& path);
+
 // The folder part of a path, without the trailing backslash.
 std::wstring ExtractFileDir(const std::wstring& path);
 

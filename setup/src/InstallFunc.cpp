@@ -1,0 +1,267 @@
+// The installer's binding to the device-install library: loaded by path per call in-process, or through the 64-bit bridge.
+#include "InstallFunc.h"
+
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "AppState.h"
+#include "InstallState.h"
+#include "MyUtils.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "Workspace.h"
+#include "core/StartupOptions.h"
+#include "devsetup/DevSetupApi.h"
+#include "win/Files.h"
+#include "win/Text.h"
+
+namespace {
+
+constexpr DWORD kProbeFlags = 4;  // INSTALLFLAG_NONINTERACTIVE
+constexpr DWORD kRegisteredNameSize = 512;
+const wchar_t kExchangeSection[] = L"Data";
+
+win::Library TryLoad(const std::wstring& strDll) {
+    return win::Library(::LoadLibraryW(win::ExpandFileName(strDll).c_str()));
+}
+
+win::Library LoadOrRaise(const std::wstring& strDll) {
+    win::Library lib = TryLoad(strDll);
+    if (!lib) throw EDllError(L"DllNotFound :\r\n" + strDll);
+    return lib;
+}
+
+std::string Ansi(const std::wstring& text) { return win::toAnsi(text); }
+
+// A zero-terminated text the library wrote into a buffer of fixed size.
+std::wstring FromBuffer(const char* buffer, size_t size) { return win::fromAnsi(std::string_view(buffer, ::strnlen(buffer, size))); }
+
+int32_t HandleNumber(HWND h) {
+    // Window handles carry 32 significant bits in 32- and 64-bit processes alike.
+    return static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(h)));
+}
+
+// The bridge's pieces that are paths: absolute, then relative to the bridge's folder.
+struct BridgePaths {
+    std::wstring bridge, folder, dll, inf;
+};
+BridgePaths BridgePathsFor(const std::wstring& strBridge, const std::wstring& strDll64, const std::wstring& strInf) {
+    BridgePaths p;
+    p.bridge = win::ExpandFileName(strBridge);
+    p.folder = win::ExtractFileDir(p.bridge);
+    p.dll = core::RelativePathFrom(p.folder, win::ExpandFileName(strDll64));
+    p.inf = core::RelativePathFrom(p.folder, win::ExpandFileName(strInf));
+    return p;
+}
+
+// Starts the bridge hidden and detached in its own folder; the process
+// handle, or an empty one when it did not start.
+win::KernelHandle StartBridge(const BridgePaths& paths, std::wstring commandLine) {
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi = {};
+    // The program goes by its full path, so no search can supply another one.
+    if (!::CreateProcessW(paths.bridge.c_str(), commandLine.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                          paths.folder.c_str(), &si, &pi))
+        return win::KernelHandle();
+    ::CloseHandle(pi.hThread);
+    return win::KernelHandle(pi.hProcess);
+}
+
+// A fresh empty file for the probe's answer, deleted with this object.
+class TExchangeFile {
+public:
+    TExchangeFile() {
+        wchar_t name[MAX_PATH + 1] = {};
+        if (::GetTempFileNameW(GetTempDirectory().c_str(), L"tmp", 0, name)) m_path = name;
+    }
+    ~TExchangeFile() {
+        if (!m_path.empty()) ::DeleteFileW(m_path.c_str());
+    }
+    TExchangeFile(const TExchangeFile&) = delete;
+    TExchangeFile& operator=(const TExchangeFile&) = delete;
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
+
+DWORD WINAPI RefreshThreadProc(LPVOID param) noexcept {
+    std::unique_ptr<std::wstring> path(static_cast<std::wstring*>(param));
+    RefreshSystemHW(*path);
+    return 0;
+}
+
+// A queue of the driver already online on the detected port, or on any USB port.
+bool QueueOnlineForDevice(const std::wstring& strPrinterName, const std::wstring& strPort) {
+    for (const std::wstring& queue : EnumPrinterNames()) {
+        if (!core::SameTextAscii(GetPrinterDriverName(queue), strPrinterName)) continue;
+        const std::wstring port = GetPrinterPort(queue);
+        bool online = false;
+        if (!GetPrinterOnline(queue, online) || !online) continue;
+        if (core::SameTextAscii(port, strPort)) return true;
+        if (core::UpperAscii(port).starts_with(L"USB")) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::wstring InProcessDevSetupDll() { return sizeof(void*) == 8 ? g_strDevSetup64Dll : g_strDevSetupDll; }
+
+bool CopyOemInf(const std::wstring& strDll, const std::wstring& strInf, std::wstring& strOemInf) {
+    strOemInf.clear();
+    win::Library lib = LoadOrRaise(strDll);
+    const auto registerInf = GetProc<devsetup::DevSetup_RegistryInfFn>(lib.get(), "DevSetup_RegistryInf");
+    if (!registerInf) {
+        ::SetLastError(ERROR_PROC_NOT_FOUND);
+        return false;
+    }
+    std::array<char, kRegisteredNameSize + 1> name{};
+    ::SetLastError(0);
+    if (!registerInf(Ansi(strInf).c_str(), nullptr, name.data(), kRegisteredNameSize)) return false;
+    strOemInf = FromBuffer(name.data(), kRegisteredNameSize);
+    return true;
+}
+
+bool FindExistDevice(const std::wstring& strDll, const std::wstring& strHWID, bool bRefresh,
+                     std::wstring& strFoundHWID, std::wstring& strPort) {
+    strFoundHWID.clear();
+    strPort.clear();
+    if (bRefresh) {
+        RefreshSystemHW(strDll);
+        ::Sleep(0);
+        ::Sleep(100);
+        ::Sleep(0);
+    }
+    win::Library lib = LoadOrRaise(strDll);
+    const auto find = GetProc<devsetup::FuncFindExistDeviceFn>(lib.get(), "FuncFindExistDevice");
+    if (!find) return false;
+    // One byte more than the library is promised, so a full buffer still ends in a zero.
+    std::array<char, devsetup::kFoundBufferSize + 1> hwid{}, instance{};
+    const BOOL found = find(Ansi(strHWID).c_str(), hwid.data(), instance.data());
+    strFoundHWID = FromBuffer(hwid.data(), devsetup::kFoundBufferSize);
+    strPort = core::PortFromInstanceId(FromBuffer(instance.data(), devsetup::kFoundBufferSize));
+    return found != FALSE;
+}
+
+void RefreshSystemHW(const std::wstring& strDll) noexcept {
+    try {
+        win::Library lib = TryLoad(strDll);
+        if (!lib) return;
+        if (const auto refresh = GetProc<devsetup::RefreshHWFn>(lib.get(), "RefreshHW")) refresh();
+    } catch (...) {
+        // A re-scan is a courtesy to the system; nothing depends on it.
+    }
+}
+
+void RefreshSystemHW_Thread(const std::wstring& strDll) {
+    auto path = std::make_unique<std::wstring>(strDll);
+    HANDLE thread = ::CreateThread(nullptr, 0, &RefreshThreadProc, path.get(), 0, nullptr);
+    if (!thread) return;
+    path.release();  // the thread owns it now
+    ::CloseHandle(thread);
+}
+
+void SetShowErrorCode(const std::wstring& strDll, bool bShow) {
+    win::Library lib = LoadOrRaise(win::ExpandFileName(strDll));
+    if (const auto show = GetProc<devsetup::ShowErrorCodeFn>(lib.get(), "ShowErrorCode")) show(bShow ? -1 : 0);
+}
+
+DWORD GetLastInstallErrorCode(HMODULE hDll) noexcept {
+    if (!hDll) return 1;
+    const auto last = GetProc<devsetup::LastInstallErrorCodeFn>(hDll, "LastInstallErrorCode");
+    return last ? last() : 1;
+}
+
+DWORD ExistReqInlineSetupDevice(HWND hOwner, const std::wstring& strDll32, const std::wstring& strBridge,
+                                bool& bInstalled, const std::wstring& strPrinterName, const std::wstring& strInf,
+                                const std::wstring& strHWID, const std::wstring& strDll64) {
+    bInstalled = false;
+    DWORD code = 0;
+    {
+        win::Library lib = LoadOrRaise(strDll32);
+        const auto isInline = GetProc<devsetup::DevSetup_IsInlineDeviceExistFn>(lib.get(), "DevSetup_IsInlineDeviceExist");
+        ::SetLastError(0);
+        if (g_bWow64)
+            code = ExistInlineDevice64(hOwner, strHWID, strInf, kProbeFlags, strDll64, strBridge);
+        else if (isInline)
+            code = isInline(hOwner, Ansi(strHWID).c_str(), Ansi(strInf).c_str(), kProbeFlags);
+        else
+            code = ERROR_PROC_NOT_FOUND;  // a library without the probe cannot find the printer
+    }
+    const core::ProbeClass probe = core::ClassifyProbeCode(code);
+    bInstalled = probe.installed;
+    if (!probe.checkPort) return probe.result;
+
+    std::wstring foundHwid, port;
+    if (!FindExistDevice(strDll32, strHWID, false, foundHwid, port)) return probe.result;
+    const std::wstring upper = core::UpperAscii(port);
+    if (!upper.starts_with(L"USB") && !upper.starts_with(L"LPT")) return probe.result;
+    return QueueOnlineForDevice(strPrinterName, port) ? ReqOfflineInstall : probe.result;
+}
+
+DWORD ExistInlineDevice64(HWND hOwner, const std::wstring& strHWID, const std::wstring& strInf, DWORD dwFlags,
+                          const std::wstring& strDll64, const std::wstring& strBridge) {
+    const TExchangeFile exchange;
+    if (exchange.Path().empty()) return kBridgeNoAnswer;
+    const BridgePaths paths = BridgePathsFor(strBridge, strDll64, strInf);
+    core::BridgeRequest request{paths.bridge, HandleNumber(hOwner), paths.dll, paths.inf, strHWID, exchange.Path()};
+    const auto commandLine = core::BuildBridgeCommandLine(request);
+    // Refused before the start: the bridge would read another ID than the one meant.
+    if (!commandLine) return ERROR_INVALID_PARAMETER;
+
+    ::WritePrivateProfileStringW(kExchangeSection, L"Flag", std::to_wstring(dwFlags).c_str(), exchange.Path().c_str());
+    win::KernelHandle process = StartBridge(paths, *commandLine);
+    if (!process) return kBridgeNoAnswer;
+    ::WaitForSingleObject(process.get(), INFINITE);
+    process.reset();
+
+    wchar_t ret[256] = {};
+    ::GetPrivateProfileStringW(kExchangeSection, L"Ret", L"1067", ret, 256, exchange.Path().c_str());
+    return core::ParseProbeResult(ret).value_or(kBridgeNoAnswer);
+}
+
+bool InstallSpecPrinter2k(HWND hOwner, DWORD& dwLastError, const std::wstring& strInf, std::wstring& strPort,
+                          const std::wstring& strDll, const std::wstring& strHWID) {
+    win::Library lib = LoadOrRaise(strDll);
+    const auto install = GetProc<devsetup::FuncDevSetupFn>(lib.get(), "FuncDevSetup");
+    if (!install) throw EDllError(L"DllFileError");
+    std::wstring foundHwid;
+    FindExistDevice(strDll, strHWID, true, foundHwid, strPort);
+    if (strPort.empty()) strPort = L"LPT1:";
+    const int result = install(Ansi(strInf).c_str(), Ansi(strHWID).c_str(), Ansi(strPort).c_str(), hOwner);
+    dwLastError = GetLastInstallErrorCode(lib.get());
+    return result == devsetup::kDevSetupInstalled || result == devsetup::kDevSetupRestart;
+}
+
+bool InstallSpecPrinter64(HWND hOwner, const std::wstring& strBridge, const std::wstring& strInf,
+                          std::wstring& strPort, win::KernelHandle& hBridge, const std::wstring& strDll32,
+                          const std::wstring& strDll64, const std::wstring& strHWID) {
+    if (sizeof(void*) == 4 && !g_bWow64) return false;  // 32-bit Windows has no bridge
+    std::wstring foundHwid;
+    FindExistDevice(strDll32, strHWID, true, foundHwid, strPort);
+    if (strPort.empty()) strPort = L"LPT1:";
+    const BridgePaths paths = BridgePathsFor(strBridge, strDll64, strInf);
+    core::BridgeRequest request{paths.bridge, HandleNumber(hOwner), paths.dll, paths.inf, strHWID, {}};
+    const auto commandLine = core::BuildBridgeCommandLine(request);
+    if (!commandLine) return false;
+    win::KernelHandle process = StartBridge(paths, *commandLine);
+    if (!process) return false;
+    hBridge = std::move(process);
+    return true;
+}
+
+TInstallState TInstallState::FromAppState() {
+    TInstallState s;
+    s.m_iWinVer = g_iWinVer;
+    s.m_bWow64 = g_bWow64;
+    s.m_strDevSetupDll = InProcessDevSetupDll();
+    s.m_strDevSetup64Dll = g_strDevSetup64Dll;
+    s.m_strBridge64Exe = g_strBridge64Exe;
+    s.m_strManufactor = g_strInstaller.OEMManufactor;
+    return s;
+}

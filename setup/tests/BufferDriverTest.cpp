@@ -1,0 +1,240 @@
+// Driver staging under Program Files with the sample package: first install, unchanged, newer and older packages, INF choice, unsafe names.
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include "BufferDriver.h"
+#include "DevSetupFixture.h"
+#include "InstallFunc.h"
+#include "SpoolerTestEnv.h"
+#include "core/InfVersion.h"
+#include "win/Files.h"
+
+namespace {
+
+using devsetuptest::OwnFixture;
+using setuptest::WriteText;
+using setuptest::WriteUtf16;
+
+std::wstring ProgramFilesX86() {
+    wchar_t path[MAX_PATH + 1] = {};
+    ::SHGetSpecialFolderPathW(nullptr, path, sizeof(void*) == 8 ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES, FALSE);
+    return path;
+}
+
+std::string ReadBytes(const std::wstring& path) {
+    std::string bytes;
+    FILE* f = ::_wfopen(path.c_str(), L"rb");
+    if (!f) return bytes;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
+// The sample model's driver folder in a package of its own, a maker folder of
+// this test alone under Program Files (removed at the end), and a scripted library.
+class BufferDriver : public testing::Test {
+protected:
+    void SetUp() override {
+        m_info.PrinterName = L"Orvandel PT-200";
+        m_info.DriverDir = m_package.Path() + L"\\Drivers\\OPT200";
+        m_info.INF2K = m_info.DriverDir + L"\\OPT200.inf";
+        m_info.INFX64 = m_info.INF2K;
+        ASSERT_TRUE(win::CopyTree(setuptest::SampleDir() + L"\\Drivers\\OPT200", m_info.DriverDir));
+        m_maker = spoolertest::UniqueName(L"Orvandel Staging Test");
+        m_staging = ProgramFilesX86() + L"\\" + m_maker + L"\\Printer Drivers\\Orvandel PT-200";
+        // The system's copy of a registered INF, as the scripted library names it.
+        m_registered = m_script.Folder() + L"\\oem12.inf";
+        ASSERT_TRUE(::CopyFileW(SourceInf().c_str(), m_registered.c_str(), FALSE));
+        m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", m_registered);
+    }
+    void TearDown() override { win::DeleteTree(ProgramFilesX86() + L"\\" + m_maker); }
+
+    bool Buffer(TBufferEnding ending, std::wstring& oemInf, const std::wstring& dll = OwnFixture(L"full")) {
+        return BufferDriverFiles(m_info, true, m_maker, dll, ending, oemInf);
+    }
+    std::wstring SourceInf() const { return m_info.DriverDir + L"\\OPT200.inf"; }
+    std::wstring StagedInf() const { return m_staging + L"\\OPT200.inf"; }
+    void SetSourceDriverVer(const char* value) {
+        std::string text = ReadBytes(SourceInf());
+        const size_t at = text.find("DriverVer=");
+        text.replace(at, text.find_first_of("\r\n", at) - at, std::string("DriverVer=") + value);
+        WriteText(SourceInf(), text);
+    }
+
+    devsetuptest::Script m_script;
+    setuptest::TempFolder m_package;
+    core::TRInstallInfo m_info;
+    std::wstring m_maker, m_staging, m_registered;
+};
+
+TEST_F(BufferDriver, FirstInstallStagesTheWholeFolderAndRegistersTheRealLibrary) {
+    ASSERT_FALSE(win::DirectoryExists(m_staging));
+    const std::wstring infFolder = [] {
+        wchar_t windows[MAX_PATH] = {};
+        ::GetWindowsDirectoryW(windows, MAX_PATH);
+        return std::wstring(windows) + L"\\inf";
+    }();
+    const bool wasRegistered = win::FileExists(infFolder + L"\\OPT200.inf");
+    std::wstring oemInf;
+    const bool ok = Buffer(TBufferEnding::Classic, oemInf, devsetuptest::OwnDevSetup());
+    if (!wasRegistered) ::DeleteFileW((infFolder + L"\\OPT200.inf").c_str());
+    ASSERT_TRUE(ok);
+    for (const wchar_t* f : {L"OPT200.inf", L"OPT200.GPD", L"Orvandel PT-200.Dat", L"PT-200_Settings.Dat"})
+        EXPECT_EQ(ReadBytes(m_staging + L"\\" + f), ReadBytes(m_info.DriverDir + L"\\" + f)) << f;
+    // The system's copy in its INF folder (Wine keeps the INF's own name there).
+    EXPECT_EQ(_wcsicmp(win::ExtractFileDir(oemInf).c_str(), infFolder.c_str()), 0) << oemInf;
+}
+
+TEST_F(BufferDriver, UnchangedPackageIsRegisteredAgainWithoutCopying) {
+    std::wstring oemInf;
+    ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));
+    EXPECT_EQ(oemInf, m_registered);
+    WriteText(m_staging + L"\\left.txt", "left by an earlier run");
+    ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));
+    EXPECT_TRUE(win::FileExists(m_staging + L"\\left.txt"));  // nothing deleted or refilled
+    const auto registrations = m_script.CallsOf(L"DevSetup_RegistryInf");
+    ASSERT_EQ(registrations.size(), 2u);
+    EXPECT_TRUE(registrations[1].find(L"inf=" + StagedInf()) != std::wstring::npos) << registrations[1];
+}
+
+TEST_F(BufferDriver, NewerOrOlderPackageReplacesTheStagedCopy) {
+    struct Case { const char* driverVer; bool replaced; };
+    const Case cases[] = {
+        {"06/30/2013,1.0.0.6", true},   // newer version
+        {"06/30/2013,1.0.0.4", true},   // older version
+        {"07/03/2013,1.0.0.5", true},   // same version, three days later
+        {"07/01/2013,1.0.0.5", false},  // one day counts as the same package
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driverVer);
+        std::wstring oemInf;
+        ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));  // staged from the sample as it is
+        WriteText(m_staging + L"\\left.txt", "left by an earlier run");
+        const std::string original = ReadBytes(SourceInf());
+        SetSourceDriverVer(c.driverVer);
+        WriteText(m_registered, ReadBytes(SourceInf()));  // the system's copy follows the source
+        ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));
+        EXPECT_EQ(win::FileExists(m_staging + L"\\left.txt"), !c.replaced);
+        EXPECT_EQ(ReadBytes(StagedInf()) == ReadBytes(SourceInf()), c.replaced);
+        EXPECT_TRUE(win::FileExists(m_staging + L"\\OPT200.GPD"));
+        WriteText(SourceInf(), original);
+        win::DeleteTree(m_staging);
+    }
+}
+
+TEST_F(BufferDriver, EndingsChooseTheInfToInstall) {
+    struct Case {
+        TBufferEnding ending; const char* registered;  // "same", "longer" (rewritten, in UTF-16) or "none"
+        bool ok; const wchar_t* oemInf;                // "registered", "staged" or "source"
+    };
+    const Case cases[] = {
+        {TBufferEnding::Classic, "same", true, L"registered"},
+        {TBufferEnding::Classic, "longer", true, L"source"},  // rewritten on the way: the source folder's INF
+        {TBufferEnding::Classic, "none", false, L""},
+        {TBufferEnding::Skinned, "same", true, L"staged"},
+        {TBufferEnding::Skinned, "longer", true, L"staged"},    // the skinned window compares the staged copy
+        {TBufferEnding::Skinned, "none", true, L"staged"},
+    };
+    const std::string source = ReadBytes(SourceInf());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+        const std::string kind = c.registered;
+        if (kind == "none") {
+            m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", nullptr);
+        } else {
+            m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", m_registered);
+            if (kind == "same") WriteText(m_registered, source);
+            else WriteUtf16(m_registered, win::fromAnsi(source) + L"; rewritten\r\n");
+        }
+        std::wstring oemInf = L"before";
+        EXPECT_EQ(Buffer(c.ending, oemInf), c.ok);
+        const std::wstring which = c.oemInf;
+        const std::wstring expected = which == L"registered" ? m_registered
+                                      : which == L"staged"   ? StagedInf()
+                                      : which == L"source"   ? SourceInf()
+                                                             : L"";
+        EXPECT_EQ(oemInf, expected);
+    }
+    // The skinned window also checks its own staged copy against the source.
+    WriteText(StagedInf(), source + "; a line more\r\n");
+    m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", m_registered);
+    std::wstring oemInf;
+    EXPECT_TRUE(Buffer(TBufferEnding::Skinned, oemInf));
+    EXPECT_EQ(oemInf, SourceInf());
+}
+
+TEST_F(BufferDriver, NamesThatWouldLeaveTheStagingFolderAreRefused) {
+    // A folder that a name climbing out of the staging folder would reach.
+    const std::wstring victim = ProgramFilesX86() + L"\\" + m_maker + L" victim";
+    ASSERT_TRUE(win::ForceDirectories(victim));
+    WriteText(victim + L"\\keep.txt", "keep");
+    struct Case { std::wstring maker; std::wstring printer; };
+    const Case cases[] = {
+        {m_maker, L"..\\..\\..\\" + m_maker + L" victim"},
+        {m_maker, L".."},
+        {m_maker, L"Orvandel/PT-200"},
+        {m_maker, L"CON"},
+        {m_maker, L"Orvandel PT-200."},
+        {m_maker, L"Orvandel PT-200 "},
+        {m_maker, L""},
+        {L"..", L"Orvandel PT-200"},
+        {m_maker + L"\\..\\" + m_maker + L" victim", L"x"},
+        {L"C:", L"Orvandel PT-200"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.maker + L" | " + c.printer));
+        m_info.PrinterName = c.printer;
+        std::wstring oemInf;
+        try {
+            BufferDriverFiles(m_info, true, c.maker, OwnFixture(L"full"), TBufferEnding::Classic, oemInf);
+            ADD_FAILURE() << "no failure";
+        } catch (const EStagingError& e) {
+            EXPECT_NE(e.Message().find(L"cannot be used as a single folder"), std::wstring::npos);
+        }
+    }
+    EXPECT_TRUE(win::FileExists(victim + L"\\keep.txt"));
+    EXPECT_FALSE(win::DirectoryExists(ProgramFilesX86() + L"\\" + m_maker));
+    EXPECT_TRUE(m_script.CallsOf(L"DevSetup_RegistryInf").empty());
+    win::DeleteTree(victim);
+}
+
+TEST_F(BufferDriver, InfCompareVersionReadsTheFiles) {
+    const std::wstring other = m_package.Path() + L"\\other.inf";
+    WriteUtf16(other, L"[Version]\r\nDriverVer=06/30/2013,1.0.0.12\r\n");
+    EXPECT_EQ(InfCompareVersion(other, SourceInf()), 1);   // a UTF-16 INF against an ANSI one
+    EXPECT_EQ(InfCompareVersion(SourceInf(), other), -1);
+    EXPECT_EQ(InfCompareVersion(SourceInf(), SourceInf()), 0);
+    EXPECT_EQ(InfCompareVersion(SourceInf(), m_package.Path() + L"\\missing.inf"), core::kInfFileMissing);
+    EXPECT_EQ(InfCompareVersion(m_package.Path(), SourceInf()), core::kInfFileMissing);  // a folder is no INF
+    WriteText(other, "[Version]\r\nSignature=\"$Windows NT$\"\r\n");
+    const std::wstring zero = m_package.Path() + L"\\zero.inf";
+    WriteText(zero, "[Version]\r\nDriverVer=06/30/2013,0.0.0.0\r\n");
+    try {
+        InfCompareVersion(other, zero);
+        ADD_FAILURE() << "no error";
+    } catch (const core::EInfVersionError& e) {
+        EXPECT_EQ(e.Message(), L"Inf DriverVer Format Error: INF1<> INF2<06/30/2013>");
+    }
+}
+
+TEST_F(BufferDriver, TextLengthFollowsTheByteOrderMark) {
+    const std::wstring f = m_package.Path() + L"\\t.txt";
+    struct Case { std::string bytes; size_t length; };
+    const Case cases[] = {
+        {"abc\r\n", 5},
+        {"\xEF\xBB\xBF" "a\xC3\xA9", 2},        // UTF-8
+        {std::string("\xFF\xFE" "a\0b\0", 6), 2},  // UTF-16 LE
+        {std::string("\xFE\xFF\0a\0b", 6), 2},     // UTF-16 BE
+        {"", 0},
+    };
+    for (const auto& c : cases) {
+        WriteText(f, c.bytes);
+        EXPECT_EQ(TextFileLength(f), c.length) << static_cast<int>(&c - cases);
+    }
+    EXPECT_FALSE(TextFileLength(m_package.Path() + L"\\missing.txt"));
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// The library binding against scripted libraries and the real bridge: probe classes, port check, installs, errors.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "AppState.h"
+#include "DevSetupFixture.h"
+#include "InstallFunc.h"
+#include "PrinterUtils.h"
+#include "SpoolerTestEnv.h"
+#include "tcpxcv.h"
+#include "win/Files.h"
+
+namespace {
+
+using devsetuptest::Bridge;
+using devsetuptest::BridgeFixture;
+using devsetuptest::OwnFixture;
+
+const wchar_t kHwid[] = L"USBPRINT\\OrvandelPT-200";
+constexpr UINT kInstallFailed = 0x0401, kInstallDone = 0x0402;
+
+// Sets the WOW64 flag for one test and puts it back.
+class Wow64As {
+public:
+    explicit Wow64As(bool on) : m_old(g_bWow64) { g_bWow64 = on; }
+    ~Wow64As() { g_bWow64 = m_old; }
+    Wow64As(const Wow64As&) = delete;
+    Wow64As& operator=(const Wow64As&) = delete;
+
+private:
+    bool m_old;
+};
+
+// A hidden window that records the bridge's result messages.
+class ResultSink {
+public:
+    ResultSink() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OrvInstallResultSink";
+        ::RegisterClassW(&wc);
+        m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                   wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~ResultSink() { ::DestroyWindow(m_hwnd); }
+    ResultSink(const ResultSink&) = delete;
+    ResultSink& operator=(const ResultSink&) = delete;
+    HWND Handle() const { return m_hwnd; }
+
+    // Keeps the window answering until the process ends (the bridge sends, and waits for the answer).
+    void PumpUntilEnded(HANDLE process) {
+        for (int i = 0; i < 600; ++i) {
+            const DWORD wait = ::MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
+            for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&msg);
+            if (wait == WAIT_OBJECT_0) return;
+        }
+        ADD_FAILURE() << "the bridge did not end";
+    }
+    std::vector<std::pair<UINT, LPARAM>> received;
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<ResultSink*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (self && (msg == kInstallDone || msg == kInstallFailed)) {
+            self->received.emplace_back(msg, lp);
+            return 0;
+        }
+        return ::DefWindowProcW(h, msg, wp, lp);
+    }
+    HWND m_hwnd = nullptr;
+};
+
+class InstallFunc : public testing::Test {
+protected:
+    DWORD Probe(const std::wstring& printerName, bool& installed, const std::wstring& hwid = kHwid,
+                const std::wstring& inf = L"C:\\pkg\\A.inf") {
+        return ExistReqInlineSetupDevice(nullptr, OwnFixture(L"full"), Bridge(), installed, printerName, inf, hwid,
+                                         BridgeFixture(L"full"));
+    }
+    // An INF on the bridge's drive (it need not exist), so that it goes relative.
+    static std::wstring InfBesideBridge() {
+        return win::ExpandFileName(win::ExtractFileDir(Bridge()) + L"\\..\\pkg dir\\Drivers\\A.inf");
+    }
+    devsetuptest::Script m_script;
+};
+
+TEST_F(InstallFunc, ProbeCodeClassesInProcess) {
+    struct Case { const wchar_t* code; DWORD result; bool installed; bool portCheck; };
+    const Case cases[] = {
+        {L"0", 0, true, false},
+        {L"2", 0, false, true},
+        {L"5", 0, false, true},
+        {L"2148204800", 0, false, true},  // TRUST_E_NOSIGNATURE
+        {L"3758096943", 0, false, true},  // ERROR_NO_CATALOG_FOR_OEM_INF
+        {L"259", 0, false, false},        // present, without a port check
+        {L"3758096907", 0xE000020B, false, false},
+        {L"1067", 1067, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        m_script.ClearLog();
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", c.code);
+        bool installed = !c.installed;
+        EXPECT_EQ(Probe(L"Orvandel Driver Without Queues", installed), c.result);
+        EXPECT_EQ(installed, c.installed);
+        const auto probes = m_script.CallsOf(L"DevSetup_IsInlineDeviceExist");
+        ASSERT_EQ(probes.size(), 1u);
+        EXPECT_EQ(probes[0], L"DevSetup_IsInlineDeviceExist owner=0 hwid=USBPRINT\\OrvandelPT-200 inf=C:\\pkg\\A.inf flags=4");
+        EXPECT_EQ(m_script.CallsOf(L"FuncFindExistDevice").size(), c.portCheck ? 1u : 0u);
+    }
+}
+
+TEST_F(InstallFunc, PortCheckFindsAQueueAlreadyOnline) {
+    const std::wstring driver = L"Orvandel Probe Test Driver";
+    ASSERT_TRUE(spoolertest::InstallTestDriver(driver));
+    // Ports named like USB printer ports, of this process alone.
+    const std::wstring serial = std::to_wstring(100 + ::GetCurrentProcessId() % 800);
+    const std::wstring usbPort = L"USB" + serial, otherUsbPort = L"USB" + serial + L"X";
+    spoolertest::PortCleanup ports;
+    for (const auto& p : {usbPort, otherUsbPort}) {
+        ASSERT_TRUE(AddLocalPort(p) || PortExists(p)) << p;
+        ports.names.push_back(p);
+    }
+    spoolertest::QueueCleanup queues;
+    const std::wstring queue = spoolertest::UniqueName(L"Orvandel probe queue");
+    ASSERT_TRUE(AddPrinterQueue(driver, queue));
+    queues.names.push_back(queue);
+
+    const std::wstring usbDevice = L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&" + usbPort;
+    const std::wstring lptDevice = L"LPTENUM\\ORVANDELPT-200\\5&1A2B&0&LPT1";
+    struct Case { const wchar_t* code; std::wstring device; std::wstring queuePort; bool online; std::wstring driver; DWORD result; };
+    const Case cases[] = {
+        {L"5", usbDevice, usbPort, true, driver, ReqOfflineInstall},           // online on the detected port
+        {L"5", usbDevice, usbPort, false, driver, 0},                          // works offline: not counted
+        {L"5", usbDevice, usbPort, true, L"orvandel probe TEST driver", ReqOfflineInstall},  // driver names ignore case
+        {L"5", usbDevice, usbPort, true, L"Orvandel Other Driver", 0},         // another driver's queue
+        {L"2", lptDevice, L"LPT1:", true, driver, ReqOfflineInstall},
+        {L"2148204800", lptDevice, otherUsbPort, true, driver, ReqOfflineInstall},  // any USB port counts
+        {L"3758096943", lptDevice, L"FILE:", true, driver, 0},
+        {L"259", usbDevice, usbPort, true, driver, 0},                         // no port check for 259
+        {L"5", L"USB\\VID_1234&PID_5678\\0001", usbPort, true, driver, 0},     // another bus: no port
+        {L"5", L"", usbPort, true, driver, 0},                                 // no device found
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+        ASSERT_TRUE(SetPrinterPort(queue, c.queuePort)) << c.queuePort;
+        ASSERT_TRUE(SetPrinterOnline(queue, c.online));
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", c.code);
+        m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", c.device);
+        bool installed = true;
+        EXPECT_EQ(Probe(c.driver, installed), c.result);
+        EXPECT_FALSE(installed);
+    }
+}
+
+TEST_F(InstallFunc, BridgeProbeAnswersThroughTheExchangeFile) {
+    // On the bridge's drive the INF goes relative to the bridge's folder (its
+    // current folder); on another drive it stays absolute.
+    struct Case { std::wstring inf; bool relative; };
+    const Case cases[] = {{InfBesideBridge(), true}, {m_script.Folder() + L"\\pkg dir\\A.inf", false}};
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"3758096907");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inf);
+        m_script.ClearLog();
+        EXPECT_EQ(ExistInlineDevice64(nullptr, kHwid, c.inf, 7, BridgeFixture(L"full"), Bridge()), 0xE000020Bu);
+        const auto probes = m_script.CallsOf(L"DevSetup_IsInlineDeviceExist");
+        ASSERT_EQ(probes.size(), 1u);
+        const std::wstring& line = probes[0];
+        EXPECT_EQ(line.rfind(L"DevSetup_IsInlineDeviceExist owner=0 hwid=USBPRINT\\OrvandelPT-200 inf=", 0), 0u) << line;
+        EXPECT_TRUE(line.ends_with(L" flags=7")) << line;  // the flags went through the exchange file
+        const size_t at = line.find(L" inf=") + 5;
+        const std::wstring passed = line.substr(at, line.rfind(L" flags=") - at);
+        if (c.relative) {
+            EXPECT_TRUE(passed.starts_with(L"..\\")) << passed;
+            EXPECT_EQ(win::ExpandFileName(win::ExtractFileDir(Bridge()) + L"\\" + passed), c.inf);
+        } else {
+            EXPECT_EQ(passed, c.inf);
+        }
+    }
+}
+
+TEST_F(InstallFunc, BridgeProbeWithoutAnAnswer) {
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");
+    const std::wstring inf = L"C:\\pkg\\A.inf";
+    // No bridge, and a program that ends without writing an answer.
+    EXPECT_EQ(ExistInlineDevice64(nullptr, kHwid, inf, 4, BridgeFixture(L"full"), m_script.Folder() + L"\\none.exe"),
+              kBridgeNoAnswer);
+    EXPECT_EQ(ExistInlineDevice64(nullptr, kHwid, inf, 4, BridgeFixture(L"full"), testenv::WinePath(ORV_CMDFIXTURE_EXE)),
+              kBridgeNoAnswer);
+    // IDs the bridge would read otherwise are refused before it starts.
+    for (const wchar_t* hwid : {L"USBPRINT\\Orvandel PT-200", L"USBPRINT\\Orvandel\"PT", L"/Dll"}) {
+        EXPECT_EQ(ExistInlineDevice64(nullptr, hwid, inf, 4, BridgeFixture(L"full"), Bridge()),
+                  static_cast<DWORD>(ERROR_INVALID_PARAMETER))
+            << hwid;
+    }
+    EXPECT_TRUE(m_script.CallsOf(L"DevSetup_IsInlineDeviceExist").empty());
+}
+
+TEST_F(InstallFunc, ProbeGoesThroughTheBridgeOn64BitWindows) {
+    const Wow64As wow64(true);
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");
+    bool installed = false;
+    EXPECT_EQ(Probe(L"Orvandel Driver Without Queues", installed, kHwid, InfBesideBridge()), 0u);
+    EXPECT_TRUE(installed);
+    const auto probes = m_script.CallsOf(L"DevSetup_IsInlineDeviceExist");
+    ASSERT_EQ(probes.size(), 1u);
+    EXPECT_NE(probes[0].find(L"inf=..\\"), std::wstring::npos) << "not the bridge's relative path: " << probes[0];
+
+    // A hardware ID that cannot be passed is a failed probe, not a wait.
+    m_script.ClearLog();
+    EXPECT_EQ(Probe(L"Orvandel Driver Without Queues", installed, L"USBPRINT\\Orvandel PT-200"),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(installed);
+    EXPECT_TRUE(m_script.CallsOf(L"DevSetup_IsInlineDeviceExist").empty());
+}
+
+TEST_F(InstallFunc, OnlineInstallInProcess) {
+    struct Case { const wchar_t* result; const wchar_t* device; bool installed; const wchar_t* port; };
+    const Case cases[] = {
+        {L"0", L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&USB003", true, L"USB003"},
+        {L"1", L"LPTENUM\\ORVANDELPT-200\\5&1A2B&0&LPT2", true, L"LPT2:"},
+        {L"2", L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&USB003", false, L"USB003"},
+        {L"-1", L"", false, L"LPT1:"},  // no device found: LPT1:
+    };
+    m_script.Set(L"ORV_FIXTURE_LAST_ERROR", L"1234");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        m_script.ClearLog();
+        m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
+        m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", c.device);
+        DWORD last = 0;
+        std::wstring port;
+        EXPECT_EQ(InstallSpecPrinter2k(nullptr, last, L"C:\\pkg\\A.inf", port, OwnFixture(L"full"), kHwid), c.installed);
+        EXPECT_EQ(last, 1234u);
+        EXPECT_EQ(port, c.port);
+        const auto calls = m_script.Calls();
+        ASSERT_GE(calls.size(), 3u);
+        EXPECT_EQ(calls[0], L"RefreshHW");  // a re-scan before the search
+        EXPECT_EQ(calls[1], L"FuncFindExistDevice hwid=USBPRINT\\OrvandelPT-200");
+        EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup"),
+                  std::vector<std::wstring>{L"FuncDevSetup inf=C:\\pkg\\A.inf hwid=USBPRINT\\OrvandelPT-200 port=" +
+                                            std::wstring(c.port) + L" owner=0"});
+    }
+}
+
+TEST_F(InstallFunc, OnlineInstallThroughTheBridgeReportsToTheWindow) {
+    struct Case { const wchar_t* result; UINT message; };
+    const Case cases[] = {{L"0", kInstallDone}, {L"-1", kInstallDone}, {L"2", kInstallFailed}};
+    m_script.Set(L"ORV_FIXTURE_LAST_ERROR", L"4321");
+    m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&USB005");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
+        ResultSink sink;
+        win::KernelHandle bridge;
+        std::wstring port;
+        ASSERT_TRUE(InstallSpecPrinter64(sink.Handle(), Bridge(), L"C:\\pkg\\A.inf", port, bridge, OwnFixture(L"full"),
+                                         BridgeFixture(L"full"), kHwid));
+        ASSERT_TRUE(bridge);
+        EXPECT_EQ(port, L"USB005");
+        sink.PumpUntilEnded(bridge.get());
+        ASSERT_EQ(sink.received.size(), 1u) << testing::PrintToString(m_script.Calls());
+        EXPECT_EQ(sink.received[0].first, c.message);
+        EXPECT_EQ(sink.received[0].second, 4321);
+    }
+    // Refused before the start: no process, so no message is awaited.
+    m_script.ClearLog();
+    win::KernelHandle bridge;
+    std::wstring port;
+    EXPECT_FALSE(InstallSpecPrinter64(nullptr, Bridge(), L"C:\\pkg\\A.inf", port, bridge, OwnFixture(L"full"),
+                                      BridgeFixture(L"full"), L"USBPRINT\\Orvandel PT-200"));
+    EXPECT_FALSE(bridge);
+    EXPECT_TRUE(m_script.CallsOf(L"FuncDevSetup").empty());
+}
+
+TEST_F(InstallFunc, LibraryCallsCarryTheirArguments) {
+    std::wstring registered = L"stale";
+    m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"C:\\windows\\inf\\oem7.inf");
+    EXPECT_TRUE(CopyOemInf(OwnFixture(L"full"), L"C:\\stage\\A.inf", registered));
+    EXPECT_EQ(registered, L"C:\\windows\\inf\\oem7.inf");
+    EXPECT_EQ(m_script.CallsOf(L"DevSetup_RegistryInf"),
+              std::vector<std::wstring>{L"DevSetup_RegistryInf inf=C:\\stage\\A.inf media=(null) capacity=512"});
+    m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", nullptr);
+    EXPECT_FALSE(CopyOemInf(OwnFixture(L"full"), L"C:\\stage\\A.inf", registered));
+    EXPECT_EQ(registered, L"");
+
+    m_script.Set(L"ORV_FIXTURE_FOUND_HWID", L"USBPRINT\\OrvandelPT-200");
+    m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&USB001");
+    std::wstring found, port;
+    EXPECT_TRUE(FindExistDevice(OwnFixture(L"full"), L"OrvandelPT-200", false, found, port));
+    EXPECT_EQ(found, L"USBPRINT\\OrvandelPT-200");
+    EXPECT_EQ(port, L"USB001");
+    EXPECT_TRUE(m_script.CallsOf(L"RefreshHW").empty());  // no re-scan unless asked
+
+    m_script.ClearLog();
+    SetShowErrorCode(OwnFixture(L"full"), false);
+    SetShowErrorCode(OwnFixture(L"full"), true);
+    EXPECT_EQ(m_script.Calls(), (std::vector<std::wstring>{L"ShowErrorCode 0", L"ShowErrorCode -1"}));
+
+    m_script.ClearLog();
+    RefreshSystemHW_Thread(OwnFixture(L"full"));
+    for (int i = 0; i < 100 && m_script.CallsOf(L"RefreshHW").empty(); ++i) ::Sleep(50);
+    EXPECT_EQ(m_script.CallsOf(L"RefreshHW").size(), 1u);
+
+    m_script.Set(L"ORV_FIXTURE_LAST_ERROR", L"77");
+    win::Library lib(::LoadLibraryW(OwnFixture(L"full").c_str()));
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(GetLastInstallErrorCode(lib.get()), 77u);
+    EXPECT_EQ(GetLastInstallErrorCode(::GetModuleHandleW(L"kernel32.dll")), 1u);  // no such export
+    EXPECT_EQ(GetLastInstallErrorCode(nullptr), 1u);
+}
+
+TEST_F(InstallFunc, MissingLibraryOrEntry) {
+    const std::wstring missing = m_script.Folder() + L"\\nothere.dll";
+    const std::wstring expected = L"DllNotFound :\r\n" + missing;
+    std::wstring s1, s2;
+    bool installed = false;
+    DWORD last = 0;
+    const auto message = [](auto&& call) -> std::wstring {
+        try {
+            call();
+        } catch (const EDllError& e) {
+            return e.Message();
+        }
+        return L"(no error)";
+    };
+    EXPECT_EQ(message([&] { CopyOemInf(missing, L"A.inf", s1); }), expected);
+    EXPECT_EQ(message([&] { FindExistDevice(missing, kHwid, false, s1, s2); }), expected);
+    EXPECT_EQ(message([&] { SetShowErrorCode(missing, false); }), expected);
+    EXPECT_EQ(message([&] {
+        ExistReqInlineSetupDevice(nullptr, missing, Bridge(), installed, L"X", L"A.inf", kHwid, BridgeFixture(L"full"));
+    }), expected);
+    EXPECT_EQ(message([&] { InstallSpecPrinter2k(nullptr, last, L"A.inf", s1, missing, kHwid); }), expected);
+    RefreshSystemHW(missing);  // silently nothing
+
+    // A library without the install entry.
+    EXPECT_EQ(message([&] { InstallSpecPrinter2k(nullptr, last, L"A.inf", s1, OwnFixture(L"bare"), kHwid); }),
+              L"DllFileError");
+    // Without the search or registration entries: nothing found, nothing registered.
+    m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\X\\7&1&0&USB001");
+    EXPECT_FALSE(FindExistDevice(OwnFixture(L"bare"), kHwid, false, s1, s2));
+    EXPECT_EQ(s1 + s2, L"");
+    EXPECT_FALSE(CopyOemInf(OwnFixture(L"bare"), L"A.inf", s1));
+    // Without the probe entry the printer is not found.
+    EXPECT_EQ(ExistReqInlineSetupDevice(nullptr, OwnFixture(L"bare"), Bridge(), installed, L"X", L"A.inf", kHwid,
+                                        BridgeFixture(L"full")),
+              static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+}
+
+}  // namespace
