@@ -46,6 +46,29 @@ up_prefix() {
       /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f
     touch "$p/.orv-cjk"
   fi
+  install_printui "$name" "$p" "$loader"
+}
+
+# The stand-in printer UI (fixtures/printui) as a native override, so that
+# "rundll32 printui.dll,PrintUIEntry" reaches it: the 64-bit build into the
+# 64-bit prefix's system32, the 32-bit one into syswow64 or the 32-bit
+# prefix's system32. Copied again whenever the built file differs.
+install_printui() {
+  local name=$1 p=$2 loader=$3 pairs src dst
+  if [ "$name" = prefix32 ]; then
+    pairs=("$build/i686/fixtures/printui/printui.dll:system32")
+  else
+    pairs=("$build/x86_64/fixtures/printui/printui.dll:system32" "$build/i686/fixtures/printui/printui.dll:syswow64")
+  fi
+  for pair in "${pairs[@]}"; do
+    src=${pair%%:*} dst=$p/drive_c/windows/${pair##*:}
+    [ -f "$src" ] && [ -d "$dst" ] || continue
+    cmp -s "$src" "$dst/printui.dll" || cp "$src" "$dst/printui.dll"
+  done
+  if [ ! -f "$p/.orv-printui" ]; then
+    quiet "$loader" reg add 'HKCU\Software\Wine\DllOverrides' /v printui /t REG_SZ /d native /f
+    touch "$p/.orv-printui"
+  fi
 }
 
 case $cmd in

@@ -173,6 +173,7 @@ TEST_F(Spooler, MissingQueueGivesEmptyResults) {
 }
 
 TEST_F(Spooler, DefaultPrinterIsSetAndRead) {
+    spoolertest::DefaultPrinterLock lock;
     std::wstring previous;
     const bool hadDefault = GetDefaultPrinterName(previous);
     const std::wstring name = NewQueue(L"Orvandel default on paper");

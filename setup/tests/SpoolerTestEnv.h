@@ -56,6 +56,23 @@ inline const std::wstring& TestDriver() {
     return name;
 }
 
+// Serialises the tests that change or repair the default printer: ctest
+// runs test processes side by side in one prefix.
+class DefaultPrinterLock {
+public:
+    DefaultPrinterLock() : m_mutex(::CreateMutexW(nullptr, FALSE, L"Local\\OrvandelDefaultPrinterTests")) {
+        if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
+    }
+    ~DefaultPrinterLock() {
+        if (m_mutex) ::ReleaseMutex(m_mutex.get());
+    }
+    DefaultPrinterLock(const DefaultPrinterLock&) = delete;
+    DefaultPrinterLock& operator=(const DefaultPrinterLock&) = delete;
+
+private:
+    win::KernelHandle m_mutex;
+};
+
 inline bool DeleteQueue(const std::wstring& name) {
     PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
     win::PrinterHandle h = win::OpenPrinterHandle(name.c_str(), &all);

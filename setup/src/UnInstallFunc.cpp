@@ -1,0 +1,292 @@
+// Removal of queues and drivers, the uninstall registry and OEM INF cleanup, and the installed driver's GPD version.
+#include "UnInstallFunc.h"
+
+#include <winspool.h>
+
+#include <cwchar>
+#include <optional>
+
+#include "AppState.h"
+#include "InstallFunc_offline.h"
+#include "MyUtils.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "core/ArgQuote.h"
+#include "core/GpdVersion.h"
+#include "win/Files.h"
+#include "win/Spooler.h"
+#include "win/Text.h"
+
+using core::QuoteArgument;
+
+namespace {
+
+void RefreshPrinterList() {
+    std::vector<std::wstring> names;
+    GetPrinterList(&names);
+}
+
+// Runs the printer UI with the arguments; true when rundll32 ran at all.
+bool RunPrintUI(const std::wstring& arguments) {
+    std::vector<std::wstring> output;
+    return RunCMD(PrintUICommandLine(arguments), output) >= 0;
+}
+
+}  // namespace
+
+// --- queues and drivers ------------------------------------------------------
+
+void UIDeletePrinter(const std::wstring& queueName, std::wstring& deletedName) {
+    deletedName.clear();
+    RefreshPrinterList();
+    if (!RunPrintUI(L"/dl /n " + QuoteArgument(queueName) + L" /h \"intel\" /q")) return;
+    RefreshPrinterList();
+    if (PrinterExists(queueName)) return;
+    deletedName = queueName;
+    ::SetLastError(ERROR_SUCCESS);
+}
+
+void UIDeletePrinterDriver(const std::wstring& driverName, const std::wstring& maker, std::wstring& deletedName) {
+    // The spooler may still be finishing the queue's deletion.
+    ::Sleep(10);
+    ::Sleep(100);
+    ::Sleep(10);
+    deletedName.clear();
+    RefreshPrinterList();
+    if (!RunPrintUI(L"/dd /m " + QuoteArgument(driverName) + L" /h \"intel\" /q")) return;
+    RefreshPrinterList();
+    if (PrinterDriverExists(driverName)) return;
+    deletedName = driverName;
+    ::SetLastError(ERROR_SUCCESS);
+    if (!maker.empty()) DelRegUninstallInfo(driverName, maker);
+}
+
+bool CallDeletePrinterDriverEx(const char* server, const char* environment, const char* driverName, DWORD deleteFlag,
+                               DWORD versionFlag) {
+    win::Library spooler = LoadSystemLibrary(L"winspool.drv");
+    if (!spooler) return false;
+    using DeleteEx = BOOL(WINAPI*)(LPSTR, LPSTR, LPSTR, DWORD, DWORD);
+    auto deleteEx = GetProc<DeleteEx>(spooler.get(), "DeletePrinterDriverExA");
+    if (!deleteEx) return false;
+    std::string s = server ? server : "", e = environment ? environment : "", d = driverName ? driverName : "";
+    const BOOL ok = deleteEx(server ? s.data() : nullptr, environment ? e.data() : nullptr,
+                             driverName ? d.data() : nullptr, deleteFlag, versionFlag);
+    const DWORD error = ::GetLastError();
+    spooler.reset();
+    ::SetLastError(error);
+    return ok != FALSE;
+}
+
+bool DelSpecPrnDrv(const std::wstring& driverName, const std::wstring& maker) {
+    const std::string ansi = win::toAnsi(driverName);
+    if (g_iWinVer < 50) {
+        std::wstring name = driverName;
+        if (!::DeletePrinterDriverW(nullptr, nullptr, name.data())) return false;
+    } else if (!CallDeletePrinterDriverEx(nullptr, nullptr, ansi.c_str(), DPD_DELETE_UNUSED_FILES, 0)) {
+        // Files still held by the spooler are often free a moment later.
+        ::Sleep(0);
+        ::Sleep(1000);
+        ::Sleep(100);
+        if (!CallDeletePrinterDriverEx(nullptr, nullptr, ansi.c_str(), DPD_DELETE_UNUSED_FILES, 0)) return false;
+    }
+    if (!maker.empty()) DelRegUninstallInfo(driverName, maker);
+    return true;
+}
+
+void EnsureDefaultPrinter() {
+    std::wstring defaultName;
+    if (!GetDefaultPrinterName(defaultName)) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            wchar_t text[64];
+            swprintf(text, 64, L"GetDefaultPrinter Fail, Error Code :0x%.8lx", static_cast<unsigned long>(error));
+            ::OutputDebugStringW(text);
+            return;
+        }
+    }
+    std::vector<std::wstring> printers;
+    GetPrinterList(&printers);
+    if ((defaultName.empty() || !PrinterExists(defaultName)) && !printers.empty()) SetDefaultPrinterName(printers.front());
+}
+
+uint8_t DeletePrinterAndDriver(const std::wstring& queueName, const std::wstring& maker, bool& deleteDriver) {
+    if (GetPrinterJobs(queueName, nullptr, L"") > 0) return 1;
+
+    std::optional<TPrinterInfo2> info;
+    bool driverShared = false;
+    FindPrinterInfo(queueName, info, driverShared);
+    const std::wstring driver = info ? info->DriverName.substr(0, 255) : std::wstring();
+
+    {
+        PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+        win::PrinterHandle h = win::OpenPrinterHandle(queueName.c_str(), &all);
+        if (h) {
+            // Offline first, so nothing starts printing while it goes; a refusal changes nothing.
+            DWORD status = PRINTER_STATUS_OFFLINE;
+            ::SetPrinterW(h.get(), 0, reinterpret_cast<BYTE*>(&status), PRINTER_CONTROL_SET_STATUS);
+        }
+    }
+
+    std::wstring deleted;
+    UIDeletePrinter(queueName, deleted);
+    if (deleted != queueName) return 3;
+    EnsureDefaultPrinter();
+
+    uint8_t result = 0;
+    if (deleteDriver && !driverShared) {
+        UIDeletePrinterDriver(driver, maker, deleted);
+        if (deleted != driver && !DelSpecPrnDrv(driver, maker)) {
+            deleteDriver = false;
+            result = 4;
+        }
+    }
+    return result;
+}
+
+// --- uninstall registry and OEM INF files ------------------------------------
+
+bool InfListsDriver(const std::wstring& model, const std::wstring& infPath, const std::wstring& infClass) {
+    wchar_t provider[2048] = {}, cls[2048] = {};
+    ::GetPrivateProfileStringW(L"Strings", L"ProviderName", L"", provider, 2048, infPath.c_str());
+    ::GetPrivateProfileStringW(L"Version", L"Class", L"", cls, 2048, infPath.c_str());
+    if (!provider[0] || infClass != cls) return false;
+    // The key names of the provider's section, each zero-terminated, an empty one last.
+    std::vector<wchar_t> keys(65536);
+    const DWORD n = ::GetPrivateProfileStringW(provider, nullptr, L"", keys.data(), static_cast<DWORD>(keys.size()),
+                                               infPath.c_str());
+    for (DWORD p = 0; p < n && keys[p];) {
+        const std::wstring key(&keys[p]);
+        if (core::InfKeyNamesModel(key, model)) return true;
+        p += static_cast<DWORD>(key.size()) + 1;
+    }
+    return false;
+}
+
+namespace {
+
+// The Windows INF folder: the system folder cut before "system32".
+std::wstring InfFolder() {
+    std::wstring system = SystemDirectory();
+    std::wstring upper = system;
+    for (auto& c : upper) c = static_cast<wchar_t>(::towupper(c));
+    const size_t at = upper.find(L"SYSTEM32");
+    // Without it there is no INF folder: never a path relative to the working folder.
+    if (at == std::wstring::npos || at == 0) return {};
+    return system.substr(0, at) + L"inf\\";
+}
+
+void DeleteInfFile(const std::wstring& path) {
+    if (::DeleteFileW(path.c_str())) return;
+    const DWORD error = ::GetLastError();
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        ::RemoveDirectoryW(path.c_str());
+    else
+        ::SetLastError(error);
+}
+
+constexpr const wchar_t* kUninstallRoot = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const wchar_t* kUninstallRootWow64 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+win::RegKey OpenMachineKey(const std::wstring& path, REGSAM access) {
+    win::RegKey key;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    return key;
+}
+
+}  // namespace
+
+int LeaveOEMInf(const std::wstring& model, const std::wstring& infClass) {
+    const std::wstring folder = InfFolder();
+    if (folder.empty() || !win::DirectoryExists(folder)) return 0;
+    int count = 0;
+    WIN32_FIND_DATAW fd;
+    win::FindHandle find(::FindFirstFileW((folder + L"oem*.inf").c_str(), &fd));
+    if (!find) return 0;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (!InfListsDriver(model, folder + name, infClass)) continue;
+        const std::wstring stem = name.substr(0, name.find(L".inf"));
+        DeleteInfFile(folder + stem + L".inf");
+        DeleteInfFile(folder + stem + L".pnf");
+        ++count;
+    } while (::FindNextFileW(find.get(), &fd));
+    return count;
+}
+
+bool DelRegUninstallInfo(const std::wstring& driverName, const std::wstring& maker) {
+    // An empty driver name would name the whole list of the maker's drivers.
+    if (driverName.empty()) return false;
+    const std::wstring root = g_bWow64 ? kUninstallRootWow64 : kUninstallRoot;
+    const std::wstring base = root + maker + L" Printer Utilities\\PrinterDrivers\\";
+
+    bool removeInf = true;
+    if (win::RegKey key = OpenMachineKey(base + driverName + L"\\", KEY_READ)) {
+        DWORD value = 0, type = 0, size = sizeof value;
+        if (::RegQueryValueExW(key.get(), L"Leave OEM INF", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_DWORD && size == sizeof value)
+            removeInf = value != 0;
+    }
+    if (removeInf) LeaveOEMInf(driverName, L"Printer");
+
+    if (!OpenMachineKey(base, KEY_READ)) return false;
+    if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (base + driverName).c_str()) != ERROR_SUCCESS) return false;
+    win::RegKey drivers = OpenMachineKey(base, KEY_READ);
+    DWORD subkeys = 0;
+    if (drivers && ::RegQueryInfoKeyW(drivers.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        subkeys > 0)
+        return true;
+    drivers.reset();
+    return ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (root + maker + L" Printer Utilities").c_str()) == ERROR_SUCCESS;
+}
+
+// --- installed GPD version ---------------------------------------------------
+
+void GetInstalledGPDVersion(const std::wstring& driverName, std::vector<std::wstring>& queues, std::wstring& version) {
+    queues.clear();
+    version.clear();
+    std::vector<std::wstring> printers;
+    GetPrinterList(&printers);
+    for (const auto& queue : printers) {
+        win::PrinterHandle h = win::OpenPrinterHandle(queue.c_str());
+        if (!h) continue;
+        const auto bytes = win::SpoolerBytes(
+            [&](BYTE* b, DWORD n, DWORD* needed) { return ::GetPrinterDriverW(h.get(), nullptr, 3, b, n, needed); });
+        if (!bytes || bytes->size() < sizeof(DRIVER_INFO_3W)) continue;
+        const auto& d = *reinterpret_cast<const DRIVER_INFO_3W*>(bytes->data());
+        if (!d.pName || driverName != d.pName) continue;
+        queues.push_back(queue);
+        const std::wstring dataFile = d.pDataFile ? d.pDataFile : L"";
+        std::string text;
+        if (!win::ReadWholeFile(dataFile, text)) {
+            const DWORD error = ::GetLastError();
+            throw EOSError(error, L"Cannot open file \"" + dataFile + L"\". " + win::systemErrorText(error));
+        }
+        if (const auto v = core::GpdFileVersion(text)) version = win::fromAnsi(*v);
+    }
+}
+
+bool InstalledDriverIsOlder(const std::wstring& driverName, const std::wstring& required,
+                            std::vector<std::wstring>& queues) {
+    std::wstring installed;
+    GetInstalledGPDVersion(driverName, queues, installed);
+    const core::VersionAge age = core::CompareInstalledVersion(installed, required);
+    if (age.badComponent) throw core::EUserError(L"'" + *age.badComponent + L"' is not a valid integer value");
+    return age.older;
+}
+
+bool RemoveOlderDriverQueues(const std::wstring& driverName, const std::wstring& required, const std::wstring& maker,
+                             uint8_t& code) {
+    if (required.empty()) return true;
+    std::vector<std::wstring> queues;
+    if (!InstalledDriverIsOlder(driverName, required, queues)) return true;
+    for (const auto& queue : queues) {
+        bool deleteDriver = true;
+        code = DeletePrinterAndDriver(queue, maker, deleteDriver);
+        if (code != 0) return false;
+    }
+    return true;
+}

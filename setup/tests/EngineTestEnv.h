@@ -1,0 +1,78 @@
+// Install-engine test helpers: the stand-in printer UI, a driver package of
+// one model made from the sample, scripted environment switches and a lock
+// around the default printer.
+#pragma once
+#include <windows.h>
+#include <winspool.h>
+
+#include <string>
+#include <vector>
+
+#include "MyUtils.h"
+#include "SetupProcess.h"
+#include "SpoolerTestEnv.h"
+
+namespace enginetest {
+
+// True when the system folder's printui.dll is the test stand-in
+// (scripts/wine-env.sh installs it into the test prefixes).
+inline bool PrintUiFixtureInstalled() {
+    win::Library ui = LoadSystemLibrary(L"printui.dll");
+    return ui && ::GetProcAddress(ui.get(), "OrvPrintUiFixture") != nullptr;
+}
+
+// An environment variable of this process (and so of the programs it
+// starts), restored when the test ends.
+class EnvSwitch {
+public:
+    EnvSwitch(const wchar_t* name, const std::wstring& value) : m_name(name) {
+        ::SetEnvironmentVariableW(name, value.c_str());
+    }
+    ~EnvSwitch() { ::SetEnvironmentVariableW(m_name, nullptr); }
+
+private:
+    const wchar_t* m_name;
+};
+
+using spoolertest::DefaultPrinterLock;
+
+inline std::string Narrow(const std::wstring& s) {
+    std::string out;
+    for (wchar_t c : s) out.push_back(static_cast<char>(c));
+    return out;
+}
+
+// A driver package for one model: the sample's PT-200 GPD (with the version
+// line given) and an INF listing the model, in a temporary folder.
+class TDriverPackage {
+public:
+    explicit TDriverPackage(const std::wstring& model, const std::string& gpdVersion = "1.0.0.5") : m_model(model) {
+        const std::string m = Narrow(model);
+        setuptest::WriteText(Inf(),
+            "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\nProvider=%ProviderName%\r\n"
+            "DriverVer=06/30/2013,1.0.0.5\r\n\r\n[Manufacturer]\r\n%ProviderName%=Orvandel,NTx86,NTamd64\r\n\r\n"
+            "[Orvandel.NTx86]\r\n\"" + m + "\"=DRIVER,USBPRINT\\OrvandelTest\r\n\r\n"
+            "[Orvandel.NTamd64]\r\n\"" + m + "\"=DRIVER,USBPRINT\\OrvandelTest\r\n\r\n"
+            "[DRIVER]\r\nCopyFiles=DRIVERFILES\r\nDataFile=OTEST.GPD\r\n\r\n[DRIVERFILES]\r\nOTEST.GPD\r\n\r\n"
+            "[Strings]\r\nProviderName=\"Orvandel\"\r\n");
+        setuptest::WriteText(m_dir.Path() + L"\\OTEST.GPD",
+            "*%\r\n*GPDSpecVersion: \"1.0\"\r\n*GPDFileVersion: \"" + gpdVersion + "\"\r\n*ModelName: \"" + m + "\"\r\n");
+    }
+    std::wstring Inf() const { return m_dir.Path() + L"\\OTEST.inf"; }
+    const std::wstring& Model() const { return m_model; }
+
+private:
+    std::wstring m_model;
+    setuptest::TempFolder m_dir;
+};
+
+// Deletes the queues and then the drivers when the test ends.
+struct SpoolerCleanup {
+    std::vector<std::wstring> queues, drivers;
+    ~SpoolerCleanup() {
+        for (const auto& q : queues) spoolertest::DeleteQueue(q);
+        for (auto d : drivers) ::DeletePrinterDriverW(nullptr, nullptr, d.data());
+    }
+};
+
+}  // namespace enginetest
