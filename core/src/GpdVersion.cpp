@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 namespace core {
 
@@ -11,7 +12,10 @@ namespace {
 constexpr std::string_view kGpdVersionPrefix = "*GPDFileVersion: \"";
 constexpr size_t kVersionWindow = 10;
 
-bool IsBlank(wchar_t c) { return c >= 1 && c <= L' '; }
+// Characters compare as unsigned code units, as they do on Windows (wchar_t
+// is signed on some platforms).
+uint32_t Unit(wchar_t c) { return static_cast<uint32_t>(c) & 0xFFFFu; }
+bool IsBlank(wchar_t c) { return Unit(c) >= 1 && Unit(c) <= L' '; }
 
 }  // namespace
 
@@ -62,7 +66,7 @@ std::vector<std::wstring> SplitDottedVersion(std::wstring_view v) {
             }
         } else {
             const size_t start = p;
-            while (p < v.size() && v[p] > L' ' && v[p] != L'.') ++p;
+            while (p < v.size() && Unit(v[p]) > L' ' && v[p] != L'.') ++p;
             item.assign(v.substr(start, p - start));
         }
         items.push_back(std::move(item));

@@ -43,8 +43,12 @@ TEST(GpdVersion, SplitTable) {
         {L"  1 . 2", {L"1", L"2"}},
         {L"\"1.2\".3", {L"1.2", L"3"}},           // quotes group
         {L"\"a\"\"b\"", {L"a\"b"}},
+        {L"1.\u00e9x", {L"1", L"\u00e9x"}},
     };
     for (const auto& c : cases) EXPECT_EQ(core::SplitDottedVersion(c.text), c.items) << c.text;
+    // A byte above 0x7F widened with its sign still counts as text, not as a blank.
+    const std::wstring signedUnit{L'1', L'.', static_cast<wchar_t>(-1)};
+    EXPECT_EQ(core::SplitDottedVersion(signedUnit).size(), 2u);
 }
 
 TEST(GpdVersion, InstalledOlderTable) {
