@@ -56,12 +56,11 @@ inline void MakePackage(const std::wstring& dir, bool withResource = true) {
     ::CopyFileW(SetupExe().c_str(), (dir + L"\\setup.exe").c_str(), FALSE);
 }
 
-inline std::wstring WorkspaceRoot() {
-    wchar_t temp[MAX_PATH + 1];
-    ::GetTempPathW(MAX_PATH + 1, temp);
+// Where an installer whose temporary folder is `temp` puts its workspaces.
+inline std::wstring WorkspaceRoot(const std::wstring& temp) {
     wchar_t longPath[MAX_PATH * 2];
-    ::GetLongPathNameW(temp, longPath, MAX_PATH * 2);
-    return std::wstring(longPath) + L"Orvandel\\Drovane";
+    const DWORD n = ::GetLongPathNameW(temp.c_str(), longPath, MAX_PATH * 2);
+    return (n > 0 && n < MAX_PATH * 2 ? std::wstring(longPath, n) : temp) + L"\\Orvandel\\Drovane";
 }
 
 inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
@@ -79,14 +78,18 @@ inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
 using testenv::WindowClass;
 using testenv::WindowText;
 
-// A running installer.
+// A running installer. With `tempDir` it gets that folder as its temporary
+// folder (TMP and TEMP), so tests running side by side never see each
+// other's workspaces.
 class SetupRun {
 public:
-    SetupRun(const std::wstring& exe, const std::wstring& args, const std::wstring& workingDir) {
+    SetupRun(const std::wstring& exe, const std::wstring& args, const std::wstring& workingDir,
+             const std::wstring& tempDir = L"") {
         std::wstring cmd = L"\"" + exe + L"\" " + args;
         STARTUPINFOW si = {sizeof(si)};
-        m_started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                     workingDir.c_str(), &si, &m_pi) != FALSE;
+        std::wstring env = tempDir.empty() ? std::wstring() : EnvironmentWithTemp(tempDir);
+        m_started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
+                                     env.empty() ? nullptr : env.data(), workingDir.c_str(), &si, &m_pi) != FALSE;
     }
     ~SetupRun() {
         if (!m_started) return;
@@ -120,6 +123,19 @@ public:
     }
 
 private:
+    static std::wstring EnvironmentWithTemp(const std::wstring& tempDir) {
+        std::wstring block;
+        wchar_t* env = ::GetEnvironmentStringsW();
+        for (const wchar_t* p = env; p && *p; p += wcslen(p) + 1) {
+            const std::wstring entry = p;
+            if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0) continue;
+            block += entry + L'\0';
+        }
+        if (env) ::FreeEnvironmentStringsW(env);
+        block += L"TMP=" + tempDir + L'\0' + L"TEMP=" + tempDir + L'\0';
+        return block + L'\0';
+    }
+
     struct Search {
         DWORD pid;
         const std::wstring* cls;

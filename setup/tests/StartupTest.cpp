@@ -13,10 +13,10 @@ using namespace setuptest;
 constexpr wchar_t kFormClass[] = L"OrvandelSetupForm";
 constexpr wchar_t kBoxClass[] = L"#32770";
 
-std::wstring NewWorkspace(const std::set<std::wstring>& before) {
-    for (const auto& name : ListFolders(WorkspaceRoot()))
-        if (!before.count(name)) return WorkspaceRoot() + L"\\" + name;
-    return {};
+// The one workspace an installer run with `temp` as its temporary folder made.
+std::wstring OnlyWorkspace(const std::wstring& temp) {
+    const auto names = ListFolders(WorkspaceRoot(temp));
+    return names.size() == 1 ? WorkspaceRoot(temp) + L"\\" + *names.begin() : std::wstring();
 }
 
 std::string ReadBytes(const std::wstring& path) {
@@ -38,16 +38,15 @@ std::wstring Utf16(const std::string& bytes) {
 }
 
 TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
-    TempFolder pkg;
+    TempFolder pkg, temp;
     MakePackage(pkg.Path());
-    const auto before = ListFolders(WorkspaceRoot());
-    SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path(), temp.Path());
     ASSERT_TRUE(run.Started());
     HWND main = run.WaitForWindow(kFormClass);
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(WindowText(main), L"Orvandel Printer Driver Setup");
 
-    const std::wstring ws = NewWorkspace(before);
+    const std::wstring ws = OnlyWorkspace(temp.Path());
     ASSERT_FALSE(ws.empty());
     for (const wchar_t* file : {L"\\devsetup.dll", L"\\devsetup64.dll", L"\\bridge64.exe", L"\\Lang\\Strings.ini",
                                 L"\\Resource\\logo.bmp", L"\\Resource\\background.png"}) {
@@ -62,23 +61,21 @@ TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
     EXPECT_FALSE(win::DirectoryExists(ws));
     // The empty file that named the workspace stays in the temporary folder.
     const std::wstring stem = ws.substr(ws.find_last_of(L'\\') + 1);
-    EXPECT_TRUE(win::FileExists(WorkspaceRoot() + L"\\..\\..\\" + stem + L".tmp"));
+    EXPECT_TRUE(win::FileExists(temp.Path() + L"\\" + stem + L".tmp"));
 }
 
 TEST(Startup, TwoInstancesGetTwoWorkspacesAndNoResourceCopyWithoutTheFolder) {
-    TempFolder pkg;
+    TempFolder pkg, temp;
     MakePackage(pkg.Path(), /*withResource=*/false);
-    const auto before = ListFolders(WorkspaceRoot());
-    SetupRun first(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
-    SetupRun second(pkg.Path() + L"\\setup.exe", L"", pkg.Path());
+    SetupRun first(pkg.Path() + L"\\setup.exe", L"", pkg.Path(), temp.Path());
+    SetupRun second(pkg.Path() + L"\\setup.exe", L"", pkg.Path(), temp.Path());
     HWND a = first.WaitForWindow(kFormClass);
     HWND b = second.WaitForWindow(kFormClass);
     ASSERT_TRUE(a && b);
-    std::set<std::wstring> added;
-    for (const auto& name : ListFolders(WorkspaceRoot()))
-        if (!before.count(name)) added.insert(name);
+    const auto added = ListFolders(WorkspaceRoot(temp.Path()));
     EXPECT_EQ(added.size(), 2u);
-    for (const auto& name : added) EXPECT_FALSE(win::DirectoryExists(WorkspaceRoot() + L"\\" + name + L"\\Resource"));
+    for (const auto& name : added)
+        EXPECT_FALSE(win::DirectoryExists(WorkspaceRoot(temp.Path()) + L"\\" + name + L"\\Resource"));
     ::PostMessageW(a, WM_CLOSE, 0, 0);
     ::PostMessageW(b, WM_CLOSE, 0, 0);
     EXPECT_EQ(first.WaitExit(), 0u);
@@ -98,12 +95,12 @@ TEST(Startup, LanguageParameterAndManagerMode) {
     MakePackage(pkg.Path());
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "arguments of length " << wcslen(c.args));
-        const auto before = ListFolders(WorkspaceRoot());
-        SetupRun run(pkg.Path() + L"\\setup.exe", c.args, pkg.Path());
+        TempFolder temp;
+        SetupRun run(pkg.Path() + L"\\setup.exe", c.args, pkg.Path(), temp.Path());
         HWND main = run.WaitForWindow(kFormClass);
         ASSERT_NE(main, nullptr);
         EXPECT_EQ(WindowText(main), c.title);
-        const std::wstring ws = NewWorkspace(before);
+        const std::wstring ws = OnlyWorkspace(temp.Path());
         EXPECT_NE(Utf16(ReadBytes(ws + L"\\Lang\\Strings.ini")).find(c.marker), std::wstring::npos);
         ::PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(run.WaitExit(), 0u);  // closing the main window, whichever it is, ends the program
