@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "core/ArgQuote.h"
 #include "core/StartupOptions.h"
 
 namespace core {
@@ -36,15 +37,11 @@ bool SameComponent(std::wstring_view a, std::wstring_view b) {
     return SameTextAscii(std::wstring(a), std::wstring(b));
 }
 
+// The bridge's own parser knows no escapes, so a path with a double quote
+// is refused rather than escaped.
 std::optional<std::wstring> QuotedPath(std::wstring_view path) {
     if (path.find(L'"') != std::wstring_view::npos) return std::nullopt;
-    std::wstring out = L"\"";
-    out.append(path);
-    size_t trailing = 0;
-    while (trailing < path.size() && path[path.size() - 1 - trailing] == L'\\') ++trailing;
-    out.append(trailing, L'\\');
-    out.push_back(L'"');
-    return out;
+    return QuoteArgument(path);
 }
 
 }  // namespace
