@@ -55,7 +55,7 @@ protected:
     // designed size, centred on the screen. The first form created is the
     // program's main form: closing it ends the message loop.
     bool CreateForm(const wchar_t* title, int clientWidth, int clientHeight, DWORD style, HWND owner = nullptr);
-    HWND AddControl(const TControlSpec& spec);
+    HWND AddControl(const TControlSpec& control);
     // Runs the rest of a create handler; an error there is shown in an error
     // box and skips the rest of the handler, but the window stays and is used.
     template <typename Handler>
