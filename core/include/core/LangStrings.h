@@ -114,7 +114,6 @@ public:
     void LoadGlobalStrings();
     void LoadControlsCaption(ICaptionTarget& frm, const std::wstring& strIniSection) const;
     void LoadMenuCaption(IMenuTarget& aMenu, const std::wstring& strIniSection) const;
-    bool IsOpen() const noexcept { return m_Ini != nullptr; }
 
 private:
     std::unique_ptr<IProfileSource> m_Ini;
