@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../../common/testing/MessageBoxWatch.h"
+#include "../../common/testing/ResultWindow.h"
 #include "../../common/testing/WineTestEnv.h"
 
 namespace {
@@ -22,49 +23,7 @@ namespace {
 constexpr UINT kInstallFailed = 0x0401;
 constexpr UINT kInstallDone = 0x0402;
 
-struct Received {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-};
-
-// A window of the test that receives the bridge's result messages.
-class ResultWindow {
-public:
-    ResultWindow() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvBridgeResultWindow";
-        ::RegisterClassW(&wc);
-        m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                   wc.hInstance, this);
-    }
-    ~ResultWindow() { ::DestroyWindow(m_hwnd); }
-    ResultWindow(const ResultWindow&) = delete;
-    ResultWindow& operator=(const ResultWindow&) = delete;
-
-    [[nodiscard]] HWND hwnd() const { return m_hwnd; }
-    // The handle as the installer writes it: signed decimal of its 32 bits.
-    [[nodiscard]] std::wstring decimal() const {
-        return std::to_wstring(static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_hwnd)));
-    }
-    std::vector<Received> received;
-
-private:
-    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_NCCREATE)
-            ::SetWindowLongPtrW(h, GWLP_USERDATA,
-                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        auto* self = reinterpret_cast<ResultWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-        if (self && (msg == kInstallFailed || msg == kInstallDone)) {
-            self->received.push_back({msg, wp, lp});
-            return 0;
-        }
-        return ::DefWindowProcW(h, msg, wp, lp);
-    }
-    HWND m_hwnd = nullptr;
-};
+using testenv::ResultWindow;
 
 struct Script {
     const wchar_t* probeResult = L"0";

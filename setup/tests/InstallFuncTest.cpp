@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../../common/testing/ResultWindow.h"
 #include "AppState.h"
 #include "DevSetupFixture.h"
 #include "InstallFunc.h"
@@ -30,47 +31,6 @@ public:
 
 private:
     bool m_old;
-};
-
-// A hidden window that records the bridge's result messages.
-class ResultSink {
-public:
-    ResultSink() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = Proc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"OrvInstallResultSink";
-        ::RegisterClassW(&wc);
-        m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                   wc.hInstance, nullptr);
-        ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    }
-    ~ResultSink() { ::DestroyWindow(m_hwnd); }
-    ResultSink(const ResultSink&) = delete;
-    ResultSink& operator=(const ResultSink&) = delete;
-    HWND Handle() const { return m_hwnd; }
-
-    // Keeps the window answering until the process ends (the bridge sends, and waits for the answer).
-    void PumpUntilEnded(HANDLE process) {
-        for (int i = 0; i < 600; ++i) {
-            const DWORD wait = ::MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
-            for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&msg);
-            if (wait == WAIT_OBJECT_0) return;
-        }
-        ADD_FAILURE() << "the bridge did not end";
-    }
-    std::vector<std::pair<UINT, LPARAM>> received;
-
-private:
-    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-        auto* self = reinterpret_cast<ResultSink*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-        if (self && (msg == kInstallDone || msg == kInstallFailed)) {
-            self->received.emplace_back(msg, lp);
-            return 0;
-        }
-        return ::DefWindowProcW(h, msg, wp, lp);
-    }
-    HWND m_hwnd = nullptr;
 };
 
 class InstallFunc : public testing::Test {
@@ -254,17 +214,17 @@ TEST_F(InstallFunc, OnlineInstallThroughTheBridgeReportsToTheWindow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
-        ResultSink sink;
+        testenv::ResultWindow sink;
         win::KernelHandle bridge;
         std::wstring port;
-        ASSERT_TRUE(InstallSpecPrinter64(sink.Handle(), Bridge(), L"C:\\pkg\\A.inf", port, bridge, OwnFixture(L"full"),
+        ASSERT_TRUE(InstallSpecPrinter64(sink.hwnd(), Bridge(), L"C:\\pkg\\A.inf", port, bridge, OwnFixture(L"full"),
                                          BridgeFixture(L"full"), kHwid));
         ASSERT_TRUE(bridge);
         EXPECT_EQ(port, L"USB005");
-        sink.PumpUntilEnded(bridge.get());
+        EXPECT_TRUE(sink.PumpUntilEnded(bridge.get())) << "the bridge did not end";
         ASSERT_EQ(sink.received.size(), 1u) << testing::PrintToString(m_script.Calls());
-        EXPECT_EQ(sink.received[0].first, c.message);
-        EXPECT_EQ(sink.received[0].second, 4321);
+        EXPECT_EQ(sink.received[0].message, c.message);
+        EXPECT_EQ(sink.received[0].lParam, 4321);
     }
     // Refused before the start: no process, so no message is awaited.
     m_script.ClearLog();

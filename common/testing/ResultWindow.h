@@ -1,0 +1,67 @@
+// A hidden window of a test that records the install result messages
+// ($0401 failed, $0402 succeeded) a bridge process sends to it.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testenv {
+
+class ResultWindow {
+public:
+    struct Received {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    ResultWindow() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"OrvTestResultWindow";
+        ::RegisterClassW(&wc);
+        m_hwnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                   wc.hInstance, this);
+    }
+    ~ResultWindow() { ::DestroyWindow(m_hwnd); }
+    ResultWindow(const ResultWindow&) = delete;
+    ResultWindow& operator=(const ResultWindow&) = delete;
+
+    [[nodiscard]] HWND hwnd() const { return m_hwnd; }
+    // The handle as the installer writes it: signed decimal of its 32 bits.
+    [[nodiscard]] std::wstring decimal() const {
+        return std::to_wstring(static_cast<int32_t>(reinterpret_cast<uintptr_t>(m_hwnd)));
+    }
+
+    // Keeps the window answering until the process ends (a sender waits for
+    // the answer); false when it did not end within about 30 seconds.
+    bool PumpUntilEnded(HANDLE process) {
+        for (int i = 0; i < 600; ++i) {
+            const DWORD wait = ::MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
+            for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&msg);
+            if (wait == WAIT_OBJECT_0) return true;
+        }
+        return false;
+    }
+
+    std::vector<Received> received;
+
+private:
+    static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_NCCREATE)
+            ::SetWindowLongPtrW(h, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+        auto* self = reinterpret_cast<ResultWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
+        if (self && (msg == 0x0401 || msg == 0x0402)) {
+            self->received.push_back({msg, wp, lp});
+            return 0;
+        }
+        return ::DefWindowProcW(h, msg, wp, lp);
+    }
+    HWND m_hwnd = nullptr;
+};
+
+}  // namespace testenv
