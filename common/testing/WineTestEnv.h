@@ -15,6 +15,13 @@ inline std::wstring WinePath(const std::string& unixPath) {
     return out;
 }
 
+// True on 64-bit Windows, seen from a 32-bit or a 64-bit test program: only
+// there can the 64-bit bridge run.
+inline bool On64BitWindows() {
+    if (sizeof(void*) == 8) return true;
+    BOOL wow64 = FALSE;
+    return ::IsWow64Process(::GetCurrentProcess(), &wow64) && wow64;
+}
 
 inline std::wstring WindowText(HWND w) {
     wchar_t text[4096] = {};

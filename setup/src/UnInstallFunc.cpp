@@ -186,12 +186,23 @@ void DeleteInfFile(const std::wstring& path) {
         ::SetLastError(error);
 }
 
-constexpr const wchar_t* kUninstallRoot = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-constexpr const wchar_t* kUninstallRootWow64 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+constexpr const wchar_t* kUninstallRoot = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 
-win::RegKey OpenMachineKey(const std::wstring& path, REGSAM access) {
+// The uninstall list the maker's 32-bit tools write to. On 64-bit Windows
+// that is the 32-bit registry view (the Wow6432Node key), reached through
+// KEY_WOW64_32KEY from 32- and 64-bit processes alike; naming Wow6432Node in
+// the path instead is not reliable from a 32-bit process.
+win::RegKey OpenUninstallRoot(bool wow64) {
     win::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
+    const REGSAM view = wow64 ? KEY_WOW64_32KEY : 0;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallRoot, 0, KEY_READ | DELETE | view, key.put()) != ERROR_SUCCESS)
+        key.release();
+    return key;
+}
+
+win::RegKey OpenSubKey(HKEY parent, const std::wstring& path) {
+    win::RegKey key;
+    if (!parent || ::RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) key.release();
     return key;
 }
 
@@ -218,11 +229,12 @@ int LeaveOEMInf(const std::wstring& model, const std::wstring& infClass) {
 bool DelRegUninstallInfo(const std::wstring& driverName, const std::wstring& maker) {
     // An empty driver name would name the whole list of the maker's drivers.
     if (driverName.empty()) return false;
-    const std::wstring root = g_bWow64 ? kUninstallRootWow64 : kUninstallRoot;
-    const std::wstring base = root + maker + L" Printer Utilities\\PrinterDrivers\\";
+    const win::RegKey root = OpenUninstallRoot(g_bWow64);
+    const std::wstring makerKey = maker + L" Printer Utilities";
+    const std::wstring base = makerKey + L"\\PrinterDrivers\\";
 
     bool removeInf = true;
-    if (win::RegKey key = OpenMachineKey(base + driverName + L"\\", KEY_READ)) {
+    if (win::RegKey key = OpenSubKey(root.get(), base + driverName)) {
         DWORD value = 0, type = 0, size = sizeof value;
         if (::RegQueryValueExW(key.get(), L"Leave OEM INF", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
                 ERROR_SUCCESS &&
@@ -231,16 +243,16 @@ bool DelRegUninstallInfo(const std::wstring& driverName, const std::wstring& mak
     }
     if (removeInf) LeaveOEMInf(driverName, L"Printer");
 
-    if (!OpenMachineKey(base, KEY_READ)) return false;
-    if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (base + driverName).c_str()) != ERROR_SUCCESS) return false;
-    win::RegKey drivers = OpenMachineKey(base, KEY_READ);
+    if (!OpenSubKey(root.get(), base)) return false;
+    if (::RegDeleteTreeW(root.get(), (base + driverName).c_str()) != ERROR_SUCCESS) return false;
+    win::RegKey drivers = OpenSubKey(root.get(), base);
     DWORD subkeys = 0;
     if (drivers && ::RegQueryInfoKeyW(drivers.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
         subkeys > 0)
         return true;
     drivers.reset();
-    return ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (root + maker + L" Printer Utilities").c_str()) == ERROR_SUCCESS;
+    return ::RegDeleteTreeW(root.get(), makerKey.c_str()) == ERROR_SUCCESS;
 }
 
 // --- installed GPD version ---------------------------------------------------

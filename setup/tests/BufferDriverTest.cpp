@@ -72,6 +72,8 @@ protected:
 
 TEST_F(BufferDriver, FirstInstallStagesTheWholeFolderAndRegistersTheRealLibrary) {
     ASSERT_FALSE(win::DirectoryExists(m_staging));
+    // On 64-bit Windows the staging folder is the one of 32-bit programs.
+    if (testenv::On64BitWindows()) EXPECT_NE(m_staging.find(L"\\Program Files (x86)\\"), std::wstring::npos) << m_staging;
     const std::wstring infFolder = [] {
         wchar_t windows[MAX_PATH] = {};
         ::GetWindowsDirectoryW(windows, MAX_PATH);

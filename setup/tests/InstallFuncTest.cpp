@@ -35,6 +35,9 @@ private:
 
 class InstallFunc : public testing::Test {
 protected:
+    // The bridge is a 64-bit program: on 32-bit Windows it cannot start at all.
+    static bool SkipWithoutBridge() { return !testenv::On64BitWindows(); }
+
     DWORD Probe(const std::wstring& printerName, bool& installed, const std::wstring& hwid = kHwid,
                 const std::wstring& inf = L"C:\\pkg\\A.inf") {
         return ExistReqInlineSetupDevice(nullptr, OwnFixture(L"full"), Bridge(), installed, printerName, inf, hwid,
@@ -117,6 +120,7 @@ TEST_F(InstallFunc, PortCheckFindsAQueueAlreadyOnline) {
 }
 
 TEST_F(InstallFunc, BridgeProbeAnswersThroughTheExchangeFile) {
+    if (SkipWithoutBridge()) GTEST_SKIP() << "32-bit Windows: no bridge";
     // On the bridge's drive the INF goes relative to the bridge's folder (its
     // current folder); on another drive it stays absolute.
     struct Case { std::wstring inf; bool relative; };
@@ -160,6 +164,7 @@ TEST_F(InstallFunc, BridgeProbeWithoutAnAnswer) {
 }
 
 TEST_F(InstallFunc, ProbeGoesThroughTheBridgeOn64BitWindows) {
+    if (SkipWithoutBridge()) GTEST_SKIP() << "32-bit Windows: no bridge";
     const Wow64As wow64(true);
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");
     bool installed = false;
@@ -207,6 +212,8 @@ TEST_F(InstallFunc, OnlineInstallInProcess) {
 }
 
 TEST_F(InstallFunc, OnlineInstallThroughTheBridgeReportsToTheWindow) {
+    if (SkipWithoutBridge()) GTEST_SKIP() << "32-bit Windows: no bridge";
+    const Wow64As wow64(true);  // the 32-bit installer on 64-bit Windows
     struct Case { const wchar_t* result; UINT message; };
     const Case cases[] = {{L"0", kInstallDone}, {L"-1", kInstallDone}, {L"2", kInstallFailed}};
     m_script.Set(L"ORV_FIXTURE_LAST_ERROR", L"4321");

@@ -197,21 +197,25 @@ protected:
     void SetUp() override { m_wasWow64 = g_bWow64; }
     void TearDown() override {
         g_bWow64 = m_wasWow64;
-        for (const auto& k : m_keys) ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, k.c_str());
+        for (const auto& [key, view] : m_keys) DeleteTree(key, view);
         for (const auto& f : m_files) ::DeleteFileW(f.c_str());
     }
-    static std::wstring Root(bool wow64) {
-        return wow64 ? L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"
-                     : L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    static constexpr const wchar_t* kRoot = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    static void DeleteTree(const std::wstring& key, REGSAM view) {
+        HKEY root = nullptr;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_ALL_ACCESS | view, &root) != ERROR_SUCCESS) return;
+        ::RegDeleteTreeW(root, key.substr(wcslen(L"SOFTWARE\\")).c_str());
+        ::RegCloseKey(root);
     }
-    // The maker's entry with one key per driver; a driver with a value gets "Leave OEM INF".
-    std::wstring MakerKey(bool wow64, const std::wstring& maker, const std::vector<std::pair<std::wstring, int>>& drivers) {
-        const std::wstring key = Root(wow64) + maker + L" Printer Utilities";
-        m_keys.push_back(key);
+    // The maker's entry with one key per driver, written through a registry
+    // view (0: this process's own); a driver with a value gets "Leave OEM INF".
+    std::wstring MakerKey(REGSAM view, const std::wstring& maker, const std::vector<std::pair<std::wstring, int>>& drivers) {
+        const std::wstring key = kRoot + maker + L" Printer Utilities";
+        m_keys.emplace_back(key, view);
         for (const auto& [name, leave] : drivers) {
             HKEY h = nullptr;
             EXPECT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, (key + L"\\PrinterDrivers\\" + name).c_str(), 0, nullptr, 0,
-                                        KEY_ALL_ACCESS, nullptr, &h, nullptr), ERROR_SUCCESS);
+                                        KEY_ALL_ACCESS | view, nullptr, &h, nullptr), ERROR_SUCCESS);
             if (leave >= 0) {
                 const DWORD v = static_cast<DWORD>(leave);
                 ::RegSetValueExW(h, L"Leave OEM INF", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), sizeof v);
@@ -229,35 +233,46 @@ protected:
         }
         return stem;
     }
-    static bool KeyExists(const std::wstring& path) {
+    // Whether the key is there, seen in the given view (0: this process's own).
+    static bool KeyExists(const std::wstring& path, REGSAM view = 0) {
         HKEY h = nullptr;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ, &h) != ERROR_SUCCESS) return false;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | view, &h) != ERROR_SUCCESS) return false;
         ::RegCloseKey(h);
         return true;
+    }
+    // Where a key of the 32-bit view lies in the 64-bit one.
+    static std::wstring Wow6432Path(const std::wstring& key) {
+        return L"SOFTWARE\\Wow6432Node\\" + key.substr(wcslen(L"SOFTWARE\\"));
     }
     static bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
     bool m_wasWow64 = false;
-    std::vector<std::wstring> m_keys, m_files;
+    std::vector<std::pair<std::wstring, REGSAM>> m_keys;
+    std::vector<std::wstring> m_files;
 };
 
 TEST_F(UninstallRegistry, Wow64RootLeaveFlagAndTheLastDriverTakingTheMakerKey) {
+    if (!testenv::On64BitWindows()) GTEST_SKIP() << "32-bit Windows has one registry view";
     g_bWow64 = true;  // as the 32-bit installer on 64-bit Windows
     const std::wstring maker = UniqueName(L"Orvandel");
     const std::wstring kept = UniqueName(L"Orvandel PT-200"), removed = UniqueName(L"Orvandel TH-80");
-    const std::wstring makerKey = MakerKey(true, maker, {{kept, 0}, {removed, -1}});
+    // The maker's 32-bit tools write through the 32-bit view.
+    const std::wstring makerKey = MakerKey(KEY_WOW64_32KEY, maker, {{kept, 0}, {removed, -1}});
+    // The entries lie under Wow6432Node, as the 64-bit side sees them.
+    ASSERT_TRUE(KeyExists(Wow6432Path(makerKey) + L"\\PrinterDrivers\\" + kept, KEY_WOW64_64KEY));
     const std::wstring keptInf = OemInf(InfText("Orvandel", "Printer", "\"" + enginetest::Narrow(kept) + "\""));
     const std::wstring removedInf = OemInf(InfText("Orvandel", "Printer", "\"" + enginetest::Narrow(removed) + "\""));
     const std::wstring plainKeyInf = OemInf(InfText("Orvandel", "Printer", enginetest::Narrow(removed)));
     const std::wstring otherInf = OemInf(InfText("Ostara", "Printer", "\"Ostara P1\""));
     const std::wstring otherClassInf = OemInf(InfText("Orvandel", "Image", "\"" + enginetest::Narrow(removed) + "\""));
+    const std::wstring nativeTwin = MakerKey(KEY_WOW64_64KEY, maker, {{removed, -1}});
 
     // "Leave OEM INF" = 0: the INF stays, the key goes, the maker key stays for the other driver.
     EXPECT_TRUE(DelRegUninstallInfo(kept, maker));
     EXPECT_TRUE(Exists(keptInf + L".inf"));
     EXPECT_TRUE(Exists(keptInf + L".pnf"));
-    EXPECT_FALSE(KeyExists(makerKey + L"\\PrinterDrivers\\" + kept));
-    EXPECT_TRUE(KeyExists(makerKey + L"\\PrinterDrivers\\" + removed));
+    EXPECT_FALSE(KeyExists(makerKey + L"\\PrinterDrivers\\" + kept, KEY_WOW64_32KEY));
+    EXPECT_TRUE(KeyExists(makerKey + L"\\PrinterDrivers\\" + removed, KEY_WOW64_32KEY));
 
     // No value: its INFs go (quoted and plain key), other providers' and classes' stay;
     // it was the last driver, so the maker key goes too.
@@ -268,8 +283,9 @@ TEST_F(UninstallRegistry, Wow64RootLeaveFlagAndTheLastDriverTakingTheMakerKey) {
     }
     EXPECT_TRUE(Exists(otherInf + L".inf"));
     EXPECT_TRUE(Exists(otherClassInf + L".inf"));
-    EXPECT_FALSE(KeyExists(makerKey));
-    EXPECT_FALSE(KeyExists(Root(false) + maker + L" Printer Utilities"));  // never the other root
+    EXPECT_FALSE(KeyExists(makerKey, KEY_WOW64_32KEY));
+    EXPECT_FALSE(KeyExists(Wow6432Path(makerKey), KEY_WOW64_64KEY));
+    EXPECT_TRUE(KeyExists(nativeTwin + L"\\PrinterDrivers\\" + removed, KEY_WOW64_64KEY));  // never the other view
 }
 
 TEST_F(UninstallRegistry, NativeRootAndAMissingDriverKey) {
@@ -277,7 +293,7 @@ TEST_F(UninstallRegistry, NativeRootAndAMissingDriverKey) {
     const std::wstring maker = UniqueName(L"Orvandel");
     const std::wstring model = UniqueName(L"Orvandel PT-200");
     const std::wstring other = UniqueName(L"Orvandel PT-300");
-    const std::wstring makerKey = MakerKey(false, maker, {{other, 1}});
+    const std::wstring makerKey = MakerKey(0, maker, {{other, 1}});
     const std::wstring inf = OemInf(InfText("Orvandel", "Printer", "\"" + enginetest::Narrow(model) + "\""));
     // No key for the driver: the INF still goes; deleting the missing key fails.
     EXPECT_FALSE(DelRegUninstallInfo(model, maker));
