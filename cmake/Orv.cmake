@@ -38,11 +38,16 @@ include(GoogleTest)
 # flavours through Wine (the emulator) in the test prefix.
 # Paths a test needs from the build go in as compile definitions (a list in
 # ENVIRONMENT does not survive test discovery).
-#   orv_add_gtest(target [LABELS l...] [PREFIXES 64 32] [RESOURCE_LOCK name])
+#   orv_add_gtest(target [LABELS l...] [PREFIXES 64 32] [RESOURCE_LOCK name]
+#                 [WOW64_FILTER gtest-filter])
 # RESOURCE_LOCK keeps the Wine tests of targets that share the name from
 # running at the same time (for state of the prefix they change together).
+# ORV_WINE32 says how this machine runs 32-bit programs: "native" runs the
+# 32-bit tests one by one in both prefixes; "emulated" (a minute per process)
+# runs only the tests where bitness matters, the WOW64_FILTER, as one process
+# in the 64-bit prefix; "none" runs none of them.
 function(orv_add_gtest target)
-  cmake_parse_arguments(A "" "RESOURCE_LOCK" "LABELS;PREFIXES" ${ARGN})
+  cmake_parse_arguments(A "" "RESOURCE_LOCK;WOW64_FILTER" "LABELS;PREFIXES" ${ARGN})
   orv_use_gtest()
   target_link_libraries(${target} PRIVATE gtest gtest_main)
   # gtest_discover_tests flattens property values: keep lists in one piece.
@@ -59,13 +64,21 @@ function(orv_add_gtest target)
   if(A_RESOURCE_LOCK)
     set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
-  foreach(p IN LISTS A_PREFIXES)
-    # A 32-bit prefix runs only 32-bit programs; 32-bit programs need a
-    # machine that can execute 32-bit code at all.
-    if(p STREQUAL "32" AND NOT ORV_FLAVOUR STREQUAL "i686")
-      continue()
+  if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32 STREQUAL "native")
+    if(ORV_WINE32 STREQUAL "emulated" AND A_WOW64_FILTER)
+      set(name ${ORV_FLAVOUR}.wine64.${target}.wow64)
+      add_test(NAME ${name} COMMAND ${ORV_WINE_RUN} $<TARGET_FILE:${target}> --gtest_filter=${A_WOW64_FILTER})
+      set_tests_properties(${name} PROPERTIES LABELS "${ORV_FLAVOUR};${A_LABELS};wine;emulated"
+        ENVIRONMENT "ORV_WINE_PREFIX=${ORV_WINE_DIR}/prefix64" TIMEOUT 3600 ${extra})
+      message(STATUS "${target}: emulated 32-bit run of ${A_WOW64_FILTER}")
+    else()
+      message(STATUS "${target}: built, not registered (32-bit programs: ${ORV_WINE32})")
     endif()
-    if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32_USABLE)
+    return()
+  endif()
+  foreach(p IN LISTS A_PREFIXES)
+    # A 32-bit prefix runs only 32-bit programs.
+    if(p STREQUAL "32" AND NOT ORV_FLAVOUR STREQUAL "i686")
       continue()
     endif()
     gtest_discover_tests(${target}
@@ -77,9 +90,6 @@ function(orv_add_gtest target)
                  ENVIRONMENT "ORV_WINE_PREFIX=${ORV_WINE_DIR}/prefix${p}"
                  TIMEOUT 300 ${extra})
   endforeach()
-  if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32_USABLE)
-    message(STATUS "${target}: built, not registered (this machine cannot run 32-bit programs)")
-  endif()
 endfunction()
 
 # Every Windows binary of this flavour, for the import check.

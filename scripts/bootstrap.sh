@@ -2,6 +2,7 @@
 # Installs what a fresh Debian 12 machine lacks to build and test the package.
 # Idempotent: when everything is present it prints nothing and changes nothing.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev googletest
@@ -11,19 +12,45 @@ packages=(
   file procps
 )
 
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+apt_updated=0
+install_packages() {
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+    apt_updated=0
+  fi
+  [ $apt_updated = 1 ] || { "${sudo_cmd[@]}" apt-get update -qq; apt_updated=1; }
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "bootstrap: installing ${missing[*]}"
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  "${sudo_cmd[@]}" dpkg --add-architecture i386
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  install_packages "${missing[@]}"
+  echo "bootstrap: done"
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-echo "bootstrap: done"
+
+# Some kernels refuse 32-bit programs, and with them Wine's 32-bit half.
+# User-mode emulation brings them back: qemu registered with binfmt_misc as
+# the interpreter of i386 programs (F: the interpreter is opened now, so it
+# also serves programs in other mount namespaces). Nothing happens where the
+# kernel runs 32-bit programs itself.
+if [ "$("$here/wine-run.sh" --wine32-mode)" = none ] && [ "${ORV_NO_WINE32:-0}" != 1 ]; then
+  echo "bootstrap: this kernel cannot run 32-bit programs; registering qemu user-mode emulation for them"
+  dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed' \
+    || install_packages qemu-user-static
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -f "$binfmt/register" ] || "${sudo_cmd[@]}" mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [ ! -f "$binfmt/qemu-i386" ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      | "${sudo_cmd[@]}" tee "$binfmt/register" >/dev/null
+  fi
+  [ "$(head -n1 "$binfmt/qemu-i386")" = enabled ] || echo 1 | "${sudo_cmd[@]}" tee "$binfmt/qemu-i386" >/dev/null
+  [ "$("$here/wine-run.sh" --wine32-mode)" = emulated ] \
+    || { echo "bootstrap: 32-bit programs still do not run; the 32-bit tests will be left out" >&2; }
+fi

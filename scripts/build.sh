@@ -11,20 +11,19 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd)
 jobs=${JOBS:-$(nproc)}
 
-wine32_usable=OFF
-"$src/scripts/wine-run.sh" --can-run-32 && wine32_usable=ON
+wine32=$("$src/scripts/wine-run.sh" --wine32-mode)
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-RelWithDebInfo}
         -DORV_I686_DIR="$build/i686" -DORV_X64_DIR="$build/x86_64"
-        -DORV_WINE_DIR="$build/wine" -DORV_WINE32_USABLE=$wine32_usable
+        -DORV_WINE_DIR="$build/wine" -DORV_WINE32=$wine32
         -Wno-dev)
 
+# CMake runs every time (quick when nothing changed), so a toolchain or a
+# 32-bit Wine installed since the last build is seen.
 configure() {  # dir, extra args...
   local dir=$1; shift
-  if [ ! -f "$build/$dir/build.ninja" ]; then
-    cmake -S "$src" -B "$build/$dir" "${common[@]}" "$@" >"$build/$dir.configure.log" 2>&1 \
-      || { cat "$build/$dir.configure.log"; exit 1; }
-  fi
+  cmake -S "$src" -B "$build/$dir" "${common[@]}" "$@" >"$build/$dir.configure.log" 2>&1 \
+    || { cat "$build/$dir.configure.log"; exit 1; }
 }
 
 mkdir -p "$build/i686" "$build/x86_64" "$build/native"

@@ -30,7 +30,8 @@ headless=0
 [ -n "${DISPLAY:-}" ] || headless=1
 display_before=${DISPLAY:-}
 trap '"$src/scripts/wine-env.sh" down "$build"' EXIT
-eval "$("$src/scripts/wine-env.sh" up "$build")"
+wine_env=$("$src/scripts/wine-env.sh" up "$build") || { echo "run.sh: the Wine test environment did not start" >&2; exit 1; }
+eval "$wine_env"
 [ $headless -eq 1 ] || export DISPLAY=$display_before
 
 cd "$pkg"
@@ -40,7 +41,24 @@ if [ $headless -eq 0 ]; then
 fi
 "$src/scripts/wine-run.sh" "$pkg/setup.exe" "$@" &
 pid=$!
-sleep "${RUN_SECONDS:-6}"
+# Wait until the installer shows a window (a box counts: it may be an error),
+# then give it a moment to paint. Emulated 32-bit programs take a minute.
+shown=""
+for _ in $(seq 1800); do
+  kill -0 "$pid" 2>/dev/null || break
+  for id in $(xwininfo -root -tree 2>/dev/null | awk '/\("setup.exe" "setup.exe"\)/ {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { shown=$id; break; }
+  done
+  [ -n "$shown" ] && break
+  sleep 0.1
+done
+if [ -z "$shown" ]; then
+  echo "run.sh: setup.exe showed no window" >&2
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  exit 1
+fi
+sleep "${RUN_SETTLE_SECONDS:-1}"
 shot=$build/run/screenshot.png
 import -window root "$shot"
 echo "setup.exe is running under Xvfb on $DISPLAY; screenshot: $shot"

@@ -10,8 +10,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 wdir=$build/wine
 mkdir -p "$wdir"
 
+# The 64-bit prefix is 64-bit Windows: 32-bit programs run there under WOW64
+# where this machine can run them at all. A 32-bit-only prefix (32-bit
+# Windows) is kept only where they run natively: emulated, every one of
+# Wine's services in it would be emulated too.
 prefixes=(prefix64)
-"$here/wine-run.sh" --can-run-32 && prefixes+=(prefix32)
+[ "$("$here/wine-run.sh" --wine32-mode)" = native ] && prefixes+=(prefix32)
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 

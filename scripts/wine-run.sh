@@ -1,17 +1,30 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the test prefix (ctest's emulator).
 #   ORV_WINE_PREFIX  the prefix (default: the 64-bit prefix of build/wine)
+#   --wine32-mode    prints how this machine runs 32-bit programs (and so
+#                    32-bit Windows programs): "native", "emulated" (through
+#                    qemu registered with binfmt_misc: about a minute per
+#                    process) or "none"
 #   --can-run-32     exit 0 when this machine can run 32-bit Windows programs
 #   ORV_NO_WINE32=1  treat the machine as one that cannot (a quick run that
 #                    leaves the 32-bit tests out)
 set -u
 loader64=/usr/lib/wine/wine64
 loader32=/usr/lib/wine/wine
-if [ "${1:-}" = "--can-run-32" ]; then
-  [ "${ORV_NO_WINE32:-0}" = 1 ] && exit 1
-  [ -x "$loader32" ] && "$loader32" --version >/dev/null 2>&1
-  exit $?
-fi
+
+wine32_mode() {
+  if [ "${ORV_NO_WINE32:-0}" = 1 ]; then echo none; return; fi
+  if ! { [ -x "$loader32" ] && "$loader32" --version >/dev/null 2>&1; }; then echo none; return; fi
+  # A registered i386 interpreter takes every 32-bit program, even where the
+  # kernel could run it itself.
+  local reg=/proc/sys/fs/binfmt_misc/qemu-i386
+  if [ -f "$reg" ] && [ "$(head -n1 "$reg")" = enabled ]; then echo emulated; else echo native; fi
+}
+
+case "${1:-}" in
+--wine32-mode) wine32_mode; exit 0 ;;
+--can-run-32) [ "$(wine32_mode)" != none ]; exit $? ;;
+esac
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${ORV_WINE_PREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wine/prefix64}
 if [ -f "$WINEPREFIX/.orv-arch" ] && [ "$(cat "$WINEPREFIX/.orv-arch")" = win32 ]; then
