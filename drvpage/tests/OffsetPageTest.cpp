@@ -150,6 +150,9 @@ TEST_F(OffsetPageTest, HostLocaleWithADecimalComma) {
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.49");
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"-0.20");
     ExpectNothingWritten();  // both read back as the offsets they came from
+    const std::string shot = page.Screenshot("offset_page_decimal_comma_host");
+    ASSERT_FALSE(shot.empty());
+    std::cout << "screenshot: " << shot << std::endl;
 }
 
 TEST_F(OffsetPageTest, StoredValueOutOfRangeEndsAtZero) {
