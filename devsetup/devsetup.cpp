@@ -119,7 +119,8 @@ bool ReadInstanceId(HDEVINFO set, SP_DEVINFO_DATA& device, std::string& id) {
 
 // Gives a device without a "Device Parameters" key one, with the port name its
 // instance ID implies. An existing key is left alone. Returns true when the
-// device was dropped from the set because the key could not be created.
+// device was dropped from the set because the key could not be created (and
+// the set let it go: a refused removal leaves it where it was).
 bool RepairPortName(HDEVINFO set, SP_DEVINFO_DATA& device, const std::string& instanceId) {
     const std::string path = "system\\CurrentControlSet\\Enum\\" + instanceId + "\\Device Parameters";
     win::RegKey key;
@@ -127,14 +128,21 @@ bool RepairPortName(HDEVINFO set, SP_DEVINFO_DATA& device, const std::string& in
     if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                           nullptr, key.put(), nullptr) != ERROR_SUCCESS) {
         // Drops the device from this list only; the device itself is untouched.
-        ::SetupDiDeleteDeviceInfo(set, &device);
-        return true;
+        return ::SetupDiDeleteDeviceInfo(set, &device) != FALSE;
     }
     // Only the characters are written, without a terminating zero.
     if (const auto port = core::PortNameForInstance(instanceId))
         ::RegSetValueExA(key.get(), "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>(port->data()),
                          static_cast<DWORD>(port->size()));
     return false;
+}
+
+DWORD CountDevices(HDEVINFO set) {
+    SP_DEVINFO_DATA device{};
+    device.cbSize = sizeof device;
+    DWORD count = 0;
+    while (::SetupDiEnumDeviceInfo(set, count, &device)) ++count;
+    return count;
 }
 
 BOOL FindExistDevice(LPCSTR wantedHwid, LPSTR foundHwid, LPSTR foundInstanceId) {
@@ -158,7 +166,11 @@ BOOL FindExistDevice(LPCSTR wantedHwid, LPSTR foundHwid, LPSTR foundInstanceId) 
     DWORD walkError = ERROR_NO_MORE_ITEMS;
     SP_DEVINFO_DATA device{};
     device.cbSize = sizeof device;
-    for (DWORD index = 0;;) {
+    // The set is a snapshot: visiting each of its devices once, and once more
+    // to see the end, is the longest walk there can be, whatever the system
+    // answers to the removals below.
+    const DWORD visitLimit = CountDevices(set.get()) + 1;
+    for (DWORD index = 0, visits = 0; visits < visitLimit; ++visits) {
         if (!::SetupDiEnumDeviceInfo(set.get(), index, &device)) {
             walkError = ::GetLastError();
             break;

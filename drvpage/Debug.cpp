@@ -13,7 +13,8 @@ namespace drvpage {
 
 bool EmitDebugText(const wchar_t* format, ...) noexcept {
     constexpr size_t kChars = 261;
-    std::unique_ptr<wchar_t[]> buf(new (std::nothrow) wchar_t[kChars]);
+    // Starts empty: a format that fails before writing leaves nothing to print.
+    std::unique_ptr<wchar_t[]> buf(new (std::nothrow) wchar_t[kChars]());
     if (!buf || !format) return false;
     va_list args;
     va_start(args, format);

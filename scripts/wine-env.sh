@@ -50,28 +50,30 @@ up_prefix() {
       /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f
     touch "$p/.orv-cjk"
   fi
-  install_printui "$name" "$p" "$loader"
+  install_override printui "$name" "$p" "$loader"
+  install_override newdev "$name" "$p" "$loader"
 }
 
-# The stand-in printer UI (fixtures/printui) as a native override, so that
-# "rundll32 printui.dll,PrintUIEntry" reaches it: the 64-bit build into the
+# The stand-ins for the system printer UI (fixtures/printui, so that
+# "rundll32 printui.dll,PrintUIEntry" reaches it) and for Plug and Play driver
+# updates (fixtures/newdev) as native overrides: the 64-bit build into the
 # 64-bit prefix's system32, the 32-bit one into syswow64 or the 32-bit
 # prefix's system32. Copied again whenever the built file differs.
-install_printui() {
-  local name=$1 p=$2 loader=$3 pairs src dst
+install_override() {
+  local dll=$1 name=$2 p=$3 loader=$4 pairs src dst
   if [ "$name" = prefix32 ]; then
-    pairs=("$build/i686/fixtures/printui/printui.dll:system32")
+    pairs=("$build/i686/fixtures/$dll/$dll.dll:system32")
   else
-    pairs=("$build/x86_64/fixtures/printui/printui.dll:system32" "$build/i686/fixtures/printui/printui.dll:syswow64")
+    pairs=("$build/x86_64/fixtures/$dll/$dll.dll:system32" "$build/i686/fixtures/$dll/$dll.dll:syswow64")
   fi
   for pair in "${pairs[@]}"; do
     src=${pair%%:*} dst=$p/drive_c/windows/${pair##*:}
     [ -f "$src" ] && [ -d "$dst" ] || continue
-    cmp -s "$src" "$dst/printui.dll" || cp "$src" "$dst/printui.dll"
+    cmp -s "$src" "$dst/$dll.dll" || cp "$src" "$dst/$dll.dll"
   done
-  if [ ! -f "$p/.orv-printui" ]; then
-    quiet "$loader" reg add 'HKCU\Software\Wine\DllOverrides' /v printui /t REG_SZ /d native /f
-    touch "$p/.orv-printui"
+  if [ ! -f "$p/.orv-$dll" ]; then
+    quiet "$loader" reg add 'HKCU\Software\Wine\DllOverrides' /v "$dll" /t REG_SZ /d native /f
+    touch "$p/.orv-$dll"
   fi
 }
 

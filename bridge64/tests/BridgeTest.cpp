@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/testing/DeviceInstances.h"
 #include "../../common/testing/MessageBoxWatch.h"
 #include "../../common/testing/ResultWindow.h"
 #include "../../common/testing/WineTestEnv.h"
@@ -265,6 +266,50 @@ TEST_F(Bridge, CommandLineSwitches) {
         EXPECT_EQ(run.calls[1], c.call);
         EXPECT_EQ(m_window.received.size(), c.message ? 1u : 0u);
     }
+}
+
+// The real library over device instances in the prefix, with the stand-in
+// driver update (fixtures/newdev): what reaches the window and the exchange
+// file is the system's own answer as the library passes it on.
+TEST_F(Bridge, RealLibraryPassesTheSystemsCodeOn) {
+    ASSERT_TRUE(testenv::DriverUpdateIsTheStandIn());
+    const std::string tag = "OrvBr" + std::to_string(::GetCurrentProcessId()) + "T" + std::to_string(::GetTickCount());
+    const std::string present = "USBPRINT\\" + tag + "Present", restart = "USBPRINT\\" + tag + "Restart",
+                      refused = "USBPRINT\\" + tag + "Refused", absent = "USBPRINT\\" + tag + "Absent";
+    testenv::DeviceInstances devices;
+    for (const auto& hwid : {present, restart, refused})
+        ASSERT_TRUE(devices.Create(hwid + "\\7&1&0&USB001", {hwid})) << hwid << " error " << ::GetLastError();
+    ASSERT_TRUE(testenv::SetDeviceValue(restart + "\\7&1&0&USB001", "FixtureRestart", 1));
+    ASSERT_TRUE(testenv::SetDeviceValue(refused + "\\7&1&0&USB001", "FixtureError", ERROR_ACCESS_DENIED));
+    const std::wstring inf = TempFile();  // only its presence matters to the driver update
+    const std::wstring common = L" /Dll \"" + testenv::WinePath(ORV_DEVSETUP_DLL) + L"\" /Inf \"" + inf + L"\" /HWID ";
+
+    const struct {
+        std::string hwid;
+        UINT message;
+        LPARAM lParam;
+        const wchar_t* probe;  // "Ret" of a probe for the same ID
+    } cases[] = {
+        {present, kInstallDone, 0, L"0"},
+        {restart, kInstallDone, 0, L"0"},
+        {refused, kInstallFailed, ERROR_ACCESS_DENIED, L"5"},
+        {absent, kInstallFailed, static_cast<LPARAM>(0xE000020Bu), L"3758096907"},  // kept unsigned
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hwid);
+        m_window.received.clear();
+        const std::wstring hwid(c.hwid.begin(), c.hwid.end());
+        const auto run = Run(L"/Handle " + m_window.decimal() + common + hwid);
+        EXPECT_TRUE(run.boxes.empty());
+        ASSERT_EQ(m_window.received.size(), 1u);
+        EXPECT_EQ(m_window.received[0].message, c.message);
+        EXPECT_EQ(m_window.received[0].lParam, c.lParam);
+
+        ::WritePrivateProfileStringW(L"Data", nullptr, nullptr, m_exchange.c_str());
+        Run(common + hwid + L" /FindHWID \"" + m_exchange + L"\"");
+        EXPECT_EQ(Ret(), c.probe);
+    }
+    ::DeleteFileW(inf.c_str());
 }
 
 }  // namespace

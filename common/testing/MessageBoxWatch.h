@@ -16,6 +16,7 @@ namespace testenv {
 struct SeenBox {
     std::wstring caption;
     std::wstring text;
+    HWND owner = nullptr;
 };
 
 namespace detail {
@@ -45,7 +46,7 @@ inline std::optional<SeenBox> DismissMessageBox(DWORD processId) {
     detail::BoxSearch search{processId, nullptr};
     ::EnumWindows(detail::FindBox, reinterpret_cast<LPARAM>(&search));
     if (!search.box) return std::nullopt;
-    SeenBox seen{WindowText(search.box), L""};
+    SeenBox seen{WindowText(search.box), L"", ::GetWindow(search.box, GW_OWNER)};
     ::EnumChildWindows(search.box, detail::FindText, reinterpret_cast<LPARAM>(&seen.text));
     ::PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return seen;

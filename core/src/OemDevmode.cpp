@@ -38,16 +38,17 @@ std::optional<OEMDEV> LoadKnownOemDev(const uint8_t* section, size_t readable) {
 }
 
 ConvertOutcome ConvertOEMDevmode(const uint8_t* in, size_t inReadable, uint8_t* out, size_t outWritable) {
-    if (!in || !out || outWritable < kOemDevSize || inReadable < 4) return ConvertOutcome::InvalidParameters;
-    const uint32_t inSize = Load32(in + kSize);
-    // A signature outside what may be read cannot match ours.
-    const bool sameOwner = inReadable >= 8 && inSize >= 8 && Load32(in + kSignature) == Load32(out + kSignature);
+    if (!in || !out || outWritable < kOemDevSize) return ConvertOutcome::InvalidParameters;
+    // A signature outside what may be read cannot match ours: a section too
+    // small to hold one is someone else's.
+    const bool sameOwner =
+        inReadable >= 8 && Load32(in + kSize) >= 8 && Load32(in + kSignature) == Load32(out + kSignature);
     if (!sameOwner) {
         StoreOemDev(DefaultOemDev(), out);
         return ConvertOutcome::ForeignSignature;
     }
     // Read before writing: the host may hand the same section as input and output.
-    const size_t count = std::min<size_t>({inSize, Load32(out + kSize), kOemDevSize, inReadable});
+    const size_t count = std::min<size_t>({Load32(in + kSize), Load32(out + kSize), kOemDevSize, inReadable});
     uint8_t carried[kOemDevSize];
     std::memcpy(carried, in, count);
     // Fields an older, shorter input lacks keep these defaults.

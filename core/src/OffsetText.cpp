@@ -3,7 +3,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace core {
@@ -22,9 +21,12 @@ constexpr double kMmTenthsPerHundredthInch = 2.54;
 std::string FormatOffsetText(int32_t offset, bool inches) {
     double shown = offset / 100.0;
     if (inches) shown /= 2.54;
+    // Always a "." whatever locale the host process has set: the page reads
+    // its own text back and accepts no other decimal mark.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%2.2f", shown);
-    return buf;
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, shown, std::chars_format::fixed, 2);
+    if (ec != std::errc()) return "0.00";
+    return std::string(buf, end);
 }
 
 int32_t StepOffsetValue(int32_t offset, bool inches, bool up) {

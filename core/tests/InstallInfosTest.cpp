@@ -114,6 +114,7 @@ TEST(InstallInfos, ConfigurationErrorsNameTheSection) {
         {1, L"PrinterName=", L"Printer A 配置文件出错，打印机名称不存在！"},
         {2, L"PrinterHWID=", L"Printer A 配置文件出错，没有指定打印机硬件ID！"},
         {3, L"x=1", L"Printer A 配置文件出错，指定的驱动程序文件夹不存在！"},  // no DriverDir key: "*"
+        {3, L"DriverDir", L"Printer A 配置文件出错，指定的驱动程序文件夹不存在！"},  // no "=": no value either
         {3, L"DriverDir=Missing", L"Printer A 配置文件出错，指定的驱动程序文件夹不存在！"},
         {5, L"x=1", L"Printer A 配置文件出错，没有指定INF文件！"},            // INF.X64 missing
         {4, L"INF.2K=", L"Printer A 配置文件出错，没有指定INF文件！"},
@@ -192,6 +193,12 @@ TEST(InstallInfos, SectionsInFileOrderAndIndexError) {
     infos.LoadSettings(&ini, paths, {kProg, 61, L"EN"});
     ASSERT_EQ(infos.Count(), 2);
     EXPECT_EQ(infos.SectionNames()[0], L"Zeta");
+    // A header without its closing bracket is a line of the entry above, not an entry.
+    lines.insert(lines.begin() + 3, L"[Printer B");
+    fake::Profile unclosed(lines);
+    TInstallInfos sameTwo;
+    sameTwo.LoadSettings(&unclosed, paths, {kProg, 61, L"EN"});
+    EXPECT_EQ(sameTwo.SectionNames(), infos.SectionNames());
     TRInstallInfo r;
     infos.GetInstallInfo(1, r);
     EXPECT_EQ(r.ViewMode, 2);

@@ -116,11 +116,19 @@ TEST(OemDevmode, ReadsNoMoreOfTheInputThanReadable) {
     Bytes out = Section(kDefault);
     EXPECT_EQ(core::ConvertOEMDevmode(in.data(), 12, out.data(), out.size()), core::ConvertOutcome::Converted);
     EXPECT_EQ(out, Section(kDefault));
-    // A size field too small to hold a signature never matches.
-    in = Section({4, kSig, 1, 33, 44});
-    out = Section({20, kSig, 1, 5, 5});
-    EXPECT_EQ(core::ConvertOEMDevmode(in.data(), 4, out.data(), out.size()), core::ConvertOutcome::ForeignSignature);
-    EXPECT_EQ(out, Section(kDefault));
+}
+
+TEST(OemDevmode, InputsTooSmallForASignatureAreForeign) {
+    // Whatever the bytes after it say, a section whose size field leaves no
+    // room for a signature is someone else's: the output gets the defaults.
+    for (uint32_t readable : {0u, 1u, 3u, 4u, 7u}) {
+        SCOPED_TRACE(readable);
+        const Bytes in = Section({readable, kSig, 1, 33, 44});
+        Bytes out = Section({20, kSig, 1, 5, 5});
+        EXPECT_EQ(core::ConvertOEMDevmode(in.data(), readable, out.data(), out.size()),
+                  core::ConvertOutcome::ForeignSignature);
+        EXPECT_EQ(out, Section(kDefault));
+    }
 }
 
 TEST(OemDevmode, SameSectionAsInputAndOutput) {

@@ -10,7 +10,7 @@ TEST(OffsetText, DisplayTable) {
     const Case cases[] = {
         {0, false, "0.00"},   {-50, false, "-0.50"}, {254, false, "2.54"}, {123, false, "1.23"},
         {100, true, "0.39"},  {254, true, "1.00"},   {-254, true, "-1.00"}, {3, true, "0.01"},
-        {1, true, "0.00"},    {99, false, "0.99"},
+        {1, true, "0.00"},    {-1, true, "-0.00"},   {99, false, "0.99"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.offset << (c.inches ? " in" : " cm"));

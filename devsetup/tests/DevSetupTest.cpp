@@ -11,19 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../../common/testing/DeviceInstances.h"
+#include "../../common/testing/ImportHook.h"
 #include "../../common/testing/MessageBoxWatch.h"
+#include "../../common/testing/ResultWindow.h"
 #include "../../common/testing/WineTestEnv.h"
 
 namespace {
 
 using namespace devsetup;
-
-// Printer class: the class the real printer instances carry.
-const GUID kPrinterClass = {0x4d36e979, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 inline void destroyDeviceInfoList(HANDLE h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
 using DeviceInfoSet = win::UniqueHandle<win::traits::InvalidEmpty<destroyDeviceInfoList>>;
@@ -96,7 +97,7 @@ std::string Upper(std::string s) {
     return s;
 }
 
-std::string EnumKey(const std::string& instanceId) { return "System\\CurrentControlSet\\Enum\\" + instanceId; }
+using testenv::DeviceKey;
 
 // What "Device Parameters" of a device holds: whether the key exists, and
 // "PortName" exactly as stored.
@@ -110,7 +111,7 @@ struct DeviceParameters {
 DeviceParameters ReadDeviceParameters(const std::string& instanceId) {
     DeviceParameters p;
     win::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, win::fromAnsi(EnumKey(instanceId) + "\\Device Parameters").c_str(), 0,
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, win::fromAnsi(DeviceKey(instanceId) + "\\Device Parameters").c_str(), 0,
                         KEY_READ, key.put()) != ERROR_SUCCESS)
         return p;
     p.exists = true;
@@ -155,7 +156,7 @@ protected:
         CreateDevice(m_keptId, {"USBPRINT\\" + m_keptModel});
         CreateDevice(m_longId, {"USBPRINT\\" + m_longModel});
         win::RegKey kept;
-        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (EnumKey(m_keptId) + "\\Device Parameters").c_str(), 0,
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, (DeviceKey(m_keptId) + "\\Device Parameters").c_str(), 0,
                                     nullptr, 0, KEY_ALL_ACCESS, nullptr, kept.put(), nullptr),
                   ERROR_SUCCESS);
         ASSERT_EQ(::RegSetValueExA(kept.get(), "PortName", 0, REG_SZ, reinterpret_cast<const BYTE*>("USB099"), 7),
@@ -163,32 +164,32 @@ protected:
     }
 
     void TearDown() override {
-        for (const auto& id : m_created) {
-            DeviceInfoSet set(::SetupDiCreateDeviceInfoList(nullptr, nullptr));
-            SP_DEVINFO_DATA d{};
-            d.cbSize = sizeof d;
-            if (::SetupDiOpenDeviceInfoA(set.get(), id.c_str(), nullptr, 0, &d)) ::SetupDiRemoveDevice(set.get(), &d);
-            ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, EnumKey(id).c_str());
-        }
+        for (const auto& key : m_volatile) ::RegDeleteTreeA(HKEY_LOCAL_MACHINE, DeviceKey(key).c_str());
+    }
+
+    // A device whose instance key is volatile: below it only volatile keys
+    // can be created, so its "Device Parameters" key never can.
+    void CreateVolatileDevice(const std::string& deviceKey, const std::string& hwid) {
+        win::RegKey device, instance;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_LOCAL_MACHINE, DeviceKey(deviceKey).c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                    KEY_ALL_ACCESS, nullptr, device.put(), nullptr),
+                  ERROR_SUCCESS);
+        m_volatile.push_back(deviceKey);
+        ASSERT_EQ(::RegCreateKeyExA(device.get(), "0000", 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                                    instance.put(), nullptr),
+                  ERROR_SUCCESS);
+        const std::string guid = "{4D36E979-E325-11CE-BFC1-08002BE10318}";
+        ASSERT_EQ(::RegSetValueExA(instance.get(), "ClassGUID", 0, REG_SZ, reinterpret_cast<const BYTE*>(guid.c_str()),
+                                   static_cast<DWORD>(guid.size() + 1)),
+                  ERROR_SUCCESS);
+        const std::string list = hwid + std::string(2, '\0');
+        ASSERT_EQ(::RegSetValueExA(instance.get(), "HardwareID", 0, REG_MULTI_SZ,
+                                   reinterpret_cast<const BYTE*>(list.data()), static_cast<DWORD>(list.size())),
+                  ERROR_SUCCESS);
     }
 
     void CreateDevice(const std::string& instanceId, const std::vector<std::string>& hwids) {
-        DeviceInfoSet set(::SetupDiCreateDeviceInfoList(&kPrinterClass, nullptr));
-        ASSERT_TRUE(set.valid());
-        SP_DEVINFO_DATA d{};
-        d.cbSize = sizeof d;
-        ASSERT_TRUE(::SetupDiCreateDeviceInfoA(set.get(), instanceId.c_str(), &kPrinterClass, nullptr, nullptr, 0, &d))
-            << instanceId << " error " << ::GetLastError();
-        m_created.push_back(instanceId);
-        if (!hwids.empty()) {
-            std::string list;
-            for (const auto& h : hwids) list.append(h).push_back('\0');
-            list.push_back('\0');
-            ASSERT_TRUE(::SetupDiSetDeviceRegistryPropertyA(set.get(), &d, SPDRP_HARDWAREID,
-                                                            reinterpret_cast<const BYTE*>(list.data()),
-                                                            static_cast<DWORD>(list.size())));
-        }
-        ASSERT_TRUE(::SetupDiRegisterDeviceInfo(set.get(), &d, 0, nullptr, nullptr, nullptr)) << ::GetLastError();
+        ASSERT_TRUE(m_devices.Create(instanceId, hwids)) << instanceId << " error " << ::GetLastError();
     }
 
     // Out buffers of the callers' size, filled with a mark to see what was written.
@@ -210,7 +211,8 @@ protected:
     const std::string m_tag = "Orv" + std::to_string(::GetCurrentProcessId()) + "T" + std::to_string(::GetTickCount());
     std::string m_usbHwid, m_usbId, m_noIdsId, m_lptModel, m_lptId, m_rootModel, m_rootId, m_keptModel, m_keptId,
         m_longModel, m_longId;
-    std::vector<std::string> m_created;
+    testenv::DeviceInstances m_devices;
+    std::vector<std::string> m_volatile;
 };
 
 TEST_F(DevSetupDevices, FindsByTheEndOfAHardwareId) {
@@ -300,6 +302,65 @@ TEST_F(DevSetupDevices, CreatesDeviceParametersWithThePortName) {
         EXPECT_TRUE(p.portName == c.portName || p.portName == c.portName + L'\0') << win::toUtf8(p.portName);
     }
     EXPECT_GE(m_longId.size(), 100u);
+}
+
+// Removals of devices from the search's own list, counted; refused while asked
+// to (the system refuses to drop a device it holds locked). Refusals stop after
+// a hundred so that a walk that keeps returning to the device still ends.
+std::atomic<int> g_removals{0};
+std::atomic<bool> g_refuseRemovals{false};
+decltype(&SetupDiDeleteDeviceInfo) g_removeDevice = nullptr;
+
+BOOL WINAPI CountedRemoval(HDEVINFO set, PSP_DEVINFO_DATA device) {
+    if (++g_removals <= 100 && g_refuseRemovals) {
+        ::SetLastError(ERROR_DEVINFO_DATA_LOCKED);
+        return FALSE;
+    }
+    return g_removeDevice(set, device);
+}
+
+TEST_F(DevSetupDevices, DeviceWhoseParametersCannotBeCreated) {
+    // A root device (never found while root IDs are off) whose port-name
+    // repair fails, before a USB printer with the same ID at its end: the
+    // search tries to drop the first from its list once and walks on.
+    const std::string model = m_tag + "ModelVol";
+    const std::string rootKey = Upper("ROOT\\" + m_tag + "VOL");
+    CreateVolatileDevice(rootKey, "ROOT\\" + model);
+    const std::string usbId = Upper("USBPRINT\\" + model + "\\7&3&0&USB003");
+    testenv::ImportHook hook(m_lib.module(), "setupapi.dll", "SetupDiDeleteDeviceInfo",
+                             reinterpret_cast<const void*>(&CountedRemoval));
+    ASSERT_TRUE(hook.installed());
+    g_removeDevice = hook.original<decltype(&SetupDiDeleteDeviceInfo)>();
+
+    const struct {
+        const char* name;
+        bool refuse;
+        bool withUsbPrinter;
+    } cases[] = {
+        {"the removal is refused", true, false},
+        {"the removal is refused, a match after it", true, true},
+        {"the removal is done, a match after it", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withUsbPrinter && !m_devices.Created(usbId)) CreateDevice(usbId, {"USBPRINT\\" + model});
+        g_removals = 0;
+        g_refuseRemovals = c.refuse;
+        Buffers b;
+        const BOOL found = m_lib.Find(model, b.hwid, b.instance);
+        const DWORD error = ::GetLastError();
+        EXPECT_EQ(g_removals.load(), 1);
+        if (c.withUsbPrinter) {
+            EXPECT_TRUE(found);
+            EXPECT_EQ(std::string(b.instance), usbId);
+        } else {
+            EXPECT_FALSE(found);
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_MORE_ITEMS));
+            EXPECT_TRUE(b.untouched());
+        }
+        EXPECT_FALSE(ReadDeviceParameters(rootKey + "\\0000").exists);
+    }
+    EXPECT_EQ(m_lib.LastError(), 0u);  // neither the repair nor a refused removal is a reported failure
 }
 
 TEST_F(DevSetupDevices, RootDevicesOnlyAfterEnableRootIdUntilTheNextInstall) {
@@ -433,14 +494,113 @@ TEST(DevSetupLibrary, InstallNeedsAnExistingInfFile) {
     EXPECT_EQ(box->text, win::fromAnsi(missing));
     EXPECT_TRUE(box->caption == L"Error" || box->caption == L"错误");  // in the user's language
     EXPECT_EQ(lib.LastError(), 0u);
+}
 
-    // Wine's Plug and Play install reports success without installing anything:
-    // the existing INF reaches it and both entries pass that success on.
-    lib.get<ShowErrorCodeFn>("ShowErrorCode")(FALSE);
-    EXPECT_EQ(lib.Install(inf.inf().c_str(), "USBPRINT\\OrvNoSuchModel"), kDevSetupInstalled);
-    EXPECT_EQ(lib.get<DevSetup_IsInlineDeviceExistFn>("DevSetup_IsInlineDeviceExist")(
-                  nullptr, "USBPRINT\\OrvNoSuchModel", inf.inf().c_str(), INSTALLFLAG_NONINTERACTIVE),
+// The driver update in the test prefix is the stand-in that answers from the
+// device list (fixtures/newdev): no device with the ID fails, a device with
+// it is updated, with the answer the device's key scripts.
+TEST_F(DevSetupDevices, InstallResults) {
+    ASSERT_TRUE(testenv::DriverUpdateIsTheStandIn());
+    TempInf inf;
+    const std::string restartHwid = "USBPRINT\\" + m_tag + "Restart", noServiceHwid = "USBPRINT\\" + m_tag + "NoService",
+                      refusedHwid = "USBPRINT\\" + m_tag + "Refused";
+    const std::string restartId = Upper(restartHwid + "\\7&1&0&USB011"), noServiceId = Upper(noServiceHwid + "\\7&1&0&USB012"),
+                      refusedId = Upper(refusedHwid + "\\7&1&0&USB013");
+    CreateDevice(restartId, {restartHwid});
+    CreateDevice(noServiceId, {noServiceHwid});
+    CreateDevice(refusedId, {refusedHwid});
+    ASSERT_TRUE(testenv::SetDeviceValue(restartId, "FixtureRestart", 1));
+    ASSERT_TRUE(testenv::SetDeviceValue(noServiceId, "FixtureError", ERROR_NO_ASSOCIATED_SERVICE));
+    ASSERT_TRUE(testenv::SetDeviceValue(refusedId, "FixtureError", ERROR_ACCESS_DENIED));
+
+    // In this order: the last reported code is kept until the next report.
+    const struct {
+        const char* name;
+        std::string hwid;
+        int result;
+        DWORD lastReported;
+    } cases[] = {
+        {"installed", m_usbHwid, kDevSetupInstalled, 0},
+        {"installed, restart needed", restartHwid, kDevSetupRestart, 0},
+        {"no function driver: not reported", noServiceHwid, kDevSetupNoFunctionDriver, 0},
+        {"no device carries the ID", "USBPRINT\\" + m_tag + "Nothing", kDevSetupFailed, ERROR_NO_SUCH_DEVINST},
+        {"the system refuses", refusedHwid, kDevSetupFailed, ERROR_ACCESS_DENIED},
+        {"a success keeps the last reported code", m_usbHwid, kDevSetupInstalled, ERROR_ACCESS_DENIED},
+        {"so does a missing function driver", noServiceHwid, kDevSetupNoFunctionDriver, ERROR_ACCESS_DENIED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_lib.Install(inf.inf().c_str(), c.hwid.c_str()), c.result);
+        EXPECT_EQ(m_lib.LastError(), c.lastReported);
+    }
+    // The install forces the driver, with the INF's full path.
+    const auto update = testenv::ReadDriverUpdate(m_usbId);
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ(update->inf, inf.inf());
+    EXPECT_EQ(update->flags, static_cast<DWORD>(INSTALLFLAG_FORCE));
+    ASSERT_TRUE(testenv::ReadDriverUpdate(restartId).has_value());
+    EXPECT_FALSE(testenv::ReadDriverUpdate(m_lptId).has_value());  // another device is left alone
+
+    // A relative INF path is made full against the current folder first.
+    wchar_t previous[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(::SetCurrentDirectoryW(win::fromAnsi(inf.dir()).c_str()));
+    EXPECT_EQ(m_lib.Install("orvtest.inf", restartHwid.c_str()), kDevSetupRestart);
+    ::SetCurrentDirectoryW(previous);
+    EXPECT_EQ(testenv::ReadDriverUpdate(restartId)->inf, inf.inf());
+}
+
+// The probe hands the INF path and flags on as they are and answers 0 or the code.
+TEST_F(DevSetupDevices, PresenceProbe) {
+    ASSERT_TRUE(testenv::DriverUpdateIsTheStandIn());
+    TempInf inf;
+    const auto probe = m_lib.get<DevSetup_IsInlineDeviceExistFn>("DevSetup_IsInlineDeviceExist");
+    EXPECT_EQ(probe(nullptr, ("USBPRINT\\" + m_tag + "Nothing").c_str(), inf.inf().c_str(), INSTALLFLAG_NONINTERACTIVE),
+              static_cast<DWORD>(ERROR_NO_SUCH_DEVINST));
+    EXPECT_EQ(probe(nullptr, m_usbHwid.c_str(), inf.inf().c_str(), INSTALLFLAG_NONINTERACTIVE), 0u);
+    const auto update = testenv::ReadDriverUpdate(m_usbId);
+    ASSERT_TRUE(update.has_value());
+    EXPECT_EQ(update->inf, inf.inf());
+    EXPECT_EQ(update->flags, static_cast<DWORD>(INSTALLFLAG_NONINTERACTIVE));
+    EXPECT_EQ(m_lib.LastError(), 0u);  // a probe reports nothing
+}
+
+// A reported failure with error display on: the code's system text, or the
+// code itself where the system has none, in a box owned by the install's owner.
+TEST_F(DevSetupDevices, ReportedFailureBox) {
+    ASSERT_TRUE(testenv::DriverUpdateIsTheStandIn());
+    TempInf inf;
+    const std::string refusedHwid = "USBPRINT\\" + m_tag + "Refused";
+    const std::string refusedId = Upper(refusedHwid + "\\7&1&0&USB013");
+    CreateDevice(refusedId, {refusedHwid});
+    ASSERT_TRUE(testenv::SetDeviceValue(refusedId, "FixtureError", ERROR_ACCESS_DENIED));
+    testenv::ResultWindow owner;  // any window of the caller's
+    ASSERT_NE(owner.hwnd(), nullptr);
+    m_lib.get<ShowErrorCodeFn>("ShowErrorCode")(TRUE);
+
+    char accessDenied[200] = {};  // the system's own text for the code, as this system words it
+    ASSERT_GT(::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_ACCESS_DENIED,
+                               MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), accessDenied, sizeof accessDenied, nullptr),
               0u);
+    const struct {
+        std::string hwid;
+        std::string text;
+    } cases[] = {
+        {refusedHwid, std::string("Update Driver For PlugAndPlay Devices fail: ") + accessDenied + "\n"},
+        // SetupAPI's codes have no system text here: the code in hexadecimal.
+        {"USBPRINT\\" + m_tag + "Nothing", "Update Driver For PlugAndPlay Devices fail: (0xE000020B)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hwid);
+        testenv::BoxWatcher watcher;
+        EXPECT_EQ(m_lib.get<FuncDevSetupFn>("FuncDevSetup")(inf.inf().c_str(), c.hwid.c_str(), "LPT1:", owner.hwnd()),
+                  kDevSetupFailed);
+        const auto box = watcher.stop();
+        ASSERT_TRUE(box.has_value());
+        EXPECT_EQ(box->caption, L"Error");
+        EXPECT_EQ(box->text, win::fromAnsi(c.text));
+        EXPECT_EQ(box->owner, owner.hwnd());
+    }
 }
 
 TEST(DevSetupLibrary, DebugModeShowsABoxBeforeEachSearchAndInstall) {

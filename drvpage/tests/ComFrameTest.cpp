@@ -194,6 +194,15 @@ TEST(ComFrame, DevModeThroughThePlugin) {
     EXPECT_EQ(out[16], 30);
     EXPECT_EQ(out[8], 1);
 
+    // A size field too small for a signature: a foreign section, replaced by defaults.
+    for (BYTE size : {0, 2, 7}) {
+        SCOPED_TRACE(static_cast<int>(size));
+        in = {size, 0, 0, 0, 0x54, 0x46, 0x53, 0x4D, 1, 0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0};
+        out[12] = 55;
+        EXPECT_EQ(ui->DevMode(OEMDM_CONVERT, &param), S_OK);
+        EXPECT_EQ(std::vector<BYTE>(out.begin(), out.begin() + 20), defaults);
+    }
+
     const std::vector<BYTE> before = out;
     param.pOEMDMIn = nullptr;
     EXPECT_EQ(ui->DevMode(OEMDM_CONVERT, &param), S_OK);

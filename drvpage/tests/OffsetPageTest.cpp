@@ -2,11 +2,15 @@
 // typing, unit switches, arrows, what is written to printer data and shown.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <iostream>
+#include <mutex>
+#include <string>
 #include <thread>
 
 #include "PluginHost.h"
 #include "resource.h"
+#include "testing/ImportHook.h"
 
 namespace {
 
@@ -21,17 +25,54 @@ std::wstring TestModel() {
     return std::wstring(name.begin(), name.end());
 }
 
+// What the plug-in hands the spooler, call by call, with exactly the bytes it
+// counts: the registry may close a stored text with a zero of its own, so
+// only the call shows whether the plug-in sent one.
+struct Written {
+    std::wstring value;
+    DWORD type;
+    Bytes bytes;
+};
+std::mutex g_writtenLock;
+std::vector<Written> g_written;
+decltype(&SetPrinterDataW) g_setPrinterData = nullptr;
+
+DWORD WINAPI RecordSetPrinterData(HANDLE printer, LPWSTR value, DWORD type, LPBYTE data, DWORD bytes) {
+    {
+        std::lock_guard<std::mutex> lock(g_writtenLock);
+        g_written.push_back({value ? value : L"", type, data ? Bytes(data, data + bytes) : Bytes()});
+    }
+    return g_setPrinterData(printer, value, type, data, bytes);
+}
+
+std::vector<Written> TakeWritten() {
+    std::lock_guard<std::mutex> lock(g_writtenLock);
+    return std::exchange(g_written, {});
+}
+
+// The spooler holds the text: its characters, and at most the terminator the
+// registry adds by itself.
+bool Holds(const std::optional<Bytes>& stored, const std::wstring& text) {
+    return stored && (*stored == Utf16(text) || *stored == Utf16(text + L'\0'));
+}
+
 class OffsetPageTest : public testing::Test {
 protected:
     void SetUp() override {
         m_ui = host::CreatePlugin();
         ASSERT_TRUE(m_ui);
+        m_hook = std::make_unique<testenv::ImportHook>(host::Plugin::Get().module, "winspool.drv", "SetPrinterDataW",
+                                                       reinterpret_cast<const void*>(&RecordSetPrinterData));
+        ASSERT_TRUE(m_hook->installed());
+        g_setPrinterData = m_hook->original<decltype(&SetPrinterDataW)>();
+        TakeWritten();
         m_queue = std::make_unique<TestQueue>(TestModel());
         ASSERT_TRUE(m_queue->ok());
     }
     void TearDown() override {
         m_page.reset();
         m_queue.reset();
+        m_hook.reset();
     }
     OffsetPage& Open() {
         m_page = std::make_unique<OffsetPage>(m_ui.get(), m_queue->name().c_str());
@@ -41,22 +82,33 @@ protected:
     std::optional<Bytes> Y() const { return m_queue->Data(L"MoveYMMTenth"); }
     std::optional<Bytes> Unit() const { return m_queue->Data(L"UnitType"); }
 
+    // The last save since the previous check: the offset's digits alone (the
+    // text -12 is 6 bytes), then "UnitType" as the 2 bytes of "1"; and the
+    // spooler holding both.
+    void ExpectSaved(const wchar_t* value, const std::wstring& text) const {
+        const std::vector<Written> written = TakeWritten();
+        ASSERT_GE(written.size(), 2u) << "nothing saved";
+        const Written& offset = written[written.size() - 2];
+        const Written& unit = written.back();
+        EXPECT_EQ(offset.value, value);
+        EXPECT_EQ(offset.type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(offset.bytes, Utf16(text));
+        EXPECT_EQ(unit.value, L"UnitType");
+        EXPECT_EQ(unit.type, static_cast<DWORD>(REG_SZ));
+        EXPECT_EQ(unit.bytes, Utf16(L"1"));
+        EXPECT_TRUE(Holds(m_queue->Data(value), text));
+        EXPECT_TRUE(Holds(Unit(), L"1"));
+    }
+    void ExpectNothingWritten() const { EXPECT_TRUE(TakeWritten().empty()); }
+
     host::Ref<IPrintOemUI> m_ui;
+    std::unique_ptr<testenv::ImportHook> m_hook;
     std::unique_ptr<TestQueue> m_queue;
     std::unique_ptr<OffsetPage> m_page;
 };
 
-// A value written by the page: its digits and "UnitType" beside it. The page
-// hands the spooler the digits alone; the registry, like Windows', keeps the
-// terminator that follows them in the caller's buffer.
-Bytes Stored(const std::wstring& text) { return Utf16(std::wstring(text.c_str(), text.size() + 1)); }
-
-void ExpectSaved(const std::optional<Bytes>& value, const std::optional<Bytes>& unit, const std::wstring& text) {
-    ASSERT_TRUE(value.has_value());
-    EXPECT_EQ(*value, Stored(text));
-    ASSERT_TRUE(unit.has_value());
-    EXPECT_EQ(*unit, Stored(L"1"));
-}
+constexpr const wchar_t* kX = L"MoveXMMTenth";
+constexpr const wchar_t* kY = L"MoveYMMTenth";
 
 TEST_F(OffsetPageTest, LoadsFromPrinterDataWithoutWriting) {
     // Stored in a form the page never writes, so a rewrite would show.
@@ -71,13 +123,43 @@ TEST_F(OffsetPageTest, LoadsFromPrinterDataWithoutWriting) {
     EXPECT_EQ(X(), Utf16(L"0123"));
     EXPECT_EQ(Y(), Utf16(L"-050"));
     EXPECT_FALSE(Unit().has_value());
+    ExpectNothingWritten();
+}
+
+// The program that shows the driver UI may have set a locale with a decimal
+// comma for itself: the page still shows and reads "." and keeps the offsets.
+TEST_F(OffsetPageTest, HostLocaleWithADecimalComma) {
+    struct LocaleGuard {
+        std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+        ~LocaleGuard() { std::setlocale(LC_NUMERIC, previous.c_str()); }
+    } guard;
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "German_Germany.1252"), nullptr);
+    // The C runtime this process shares with the plug-in now writes a comma.
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+
+    m_queue->SetData(kX, Utf16(L"123"));
+    m_queue->SetData(kY, Utf16(L"-50"));
+    OffsetPage& page = Open();
+    EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"1.23");
+    EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"-0.50");
+    ExpectNothingWritten();
+    page.Arrow(IDC_SPIN_MOVE_X, true);
+    EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"1.24");
+    ExpectSaved(kX, L"124");
+    page.Click(IDC_RADIO_INCH);
+    EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.49");
+    EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"-0.20");
+    ExpectNothingWritten();  // both read back as the offsets they came from
+    const std::string shot = page.Screenshot("offset_page_decimal_comma_host");
+    ASSERT_FALSE(shot.empty());
+    std::cout << "screenshot: " << shot << std::endl;
 }
 
 TEST_F(OffsetPageTest, StoredValueOutOfRangeEndsAtZero) {
     m_queue->SetData(L"MoveXMMTenth", Utf16(L"300"));
     OffsetPage& page = Open();
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.00");
-    ExpectSaved(X(), Unit(), L"0");
+    ExpectSaved(kX, L"0");
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"0.00");
 }
 
@@ -124,15 +206,15 @@ TEST_F(OffsetPageTest, TypingInCentimetres) {
     OffsetPage& page = Open();
     page.Type(IDC_EDIT_MOVE_X, L"1.5");
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"1.5");
-    ExpectSaved(X(), Unit(), L"150");
+    ExpectSaved(kX, L"150");
     page.Type(IDC_EDIT_MOVE_Y, L"-0.12");
-    ExpectSaved(Y(), Unit(), L"-12");
+    ExpectSaved(kY, L"-12");
     // 0.5 is saved, then a letter resets to 0.
     page.Type(IDC_EDIT_MOVE_X, L"0.5");
-    ExpectSaved(X(), Unit(), L"50");
+    ExpectSaved(kX, L"50");
     page.Type(IDC_EDIT_MOVE_X, L"0.5x");
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.00");
-    ExpectSaved(X(), Unit(), L"0");
+    ExpectSaved(kX, L"0");
 }
 
 TEST_F(OffsetPageTest, RejectedTextTable) {
@@ -149,10 +231,10 @@ TEST_F(OffsetPageTest, RejectedTextTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << static_cast<int>(c.keys[0]) << " " << wcslen(c.keys));
         page.Type(IDC_EDIT_MOVE_X, L"1");  // a known value first
-        ExpectSaved(X(), Unit(), L"100");
+        ExpectSaved(kX, L"100");
         page.Type(IDC_EDIT_MOVE_X, c.keys);
         EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), c.shown);
-        ExpectSaved(X(), Unit(), c.stored);
+        ExpectSaved(kX, c.stored);
     }
 }
 
@@ -164,14 +246,15 @@ TEST_F(OffsetPageTest, InchesRoundingAndRange) {
     EXPECT_TRUE(page.Checked(IDC_RADIO_INCH));
     EXPECT_FALSE(page.Checked(IDC_RADIO_CM));
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.39");
-    ExpectSaved(X(), Unit(), L"99");  // the shown 0.39 read back
+    ExpectSaved(kX, L"99");  // the shown 0.39 read back
     EXPECT_EQ(page.Text(IDC_RANGE_X), L"[ -1.00 ... 1.00 ]");
     EXPECT_EQ(page.Text(IDC_RANGE_Y), L"[ -1.00 ... 1.00 ]");
     EXPECT_FALSE(Y().has_value());  // 0 shows as 0.00 and reads back as 0: nothing to save
 
     page.Click(IDC_RADIO_CM);
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.99");
-    ExpectSaved(X(), Unit(), L"99");
+    ExpectNothingWritten();  // 0.99 reads back as the 99 it came from
+    EXPECT_TRUE(Holds(X(), L"99"));
     EXPECT_EQ(page.Text(IDC_RANGE_X), L"[ -2.54 ... 2.54 ]");
     EXPECT_EQ(page.Text(IDC_RANGE_Y), L"[ -2.54 ... 2.54 ]");
 
@@ -179,13 +262,13 @@ TEST_F(OffsetPageTest, InchesRoundingAndRange) {
     // 1.5 inches is beyond the range: the offset ends at 0.
     page.Type(IDC_EDIT_MOVE_X, L"1.5");
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.00");
-    ExpectSaved(X(), Unit(), L"0");
+    ExpectSaved(kX, L"0");
     // A letter in inches: the step from -2 gives 1, shown 0.00, stored 0.
     page.Type(IDC_EDIT_MOVE_Y, L"q");
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"0.00");
-    ExpectSaved(Y(), Unit(), L"0");
+    ExpectSaved(kY, L"0");
     page.Type(IDC_EDIT_MOVE_Y, L"1");
-    ExpectSaved(Y(), Unit(), L"254");
+    ExpectSaved(kY, L"254");
 }
 
 TEST_F(OffsetPageTest, ArrowsStepAndClamp) {
@@ -194,17 +277,17 @@ TEST_F(OffsetPageTest, ArrowsStepAndClamp) {
     OffsetPage& page = Open();
     page.Arrow(IDC_SPIN_MOVE_X, true);
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"2.54");
-    ExpectSaved(X(), Unit(), L"254");
+    ExpectSaved(kX, L"254");
     page.Arrow(IDC_SPIN_MOVE_X, true);  // stays at the limit
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"2.54");
-    ExpectSaved(X(), Unit(), L"254");
+    ExpectSaved(kX, L"254");
     page.Arrow(IDC_SPIN_MOVE_X, false);
-    ExpectSaved(X(), Unit(), L"253");
+    ExpectSaved(kX, L"253");
     page.Arrow(IDC_SPIN_MOVE_Y, false);
-    ExpectSaved(Y(), Unit(), L"-254");
+    ExpectSaved(kY, L"-254");
     page.Arrow(IDC_SPIN_MOVE_Y, false);
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"-2.54");
-    ExpectSaved(Y(), Unit(), L"-254");
+    ExpectSaved(kY, L"-254");
 }
 
 TEST_F(OffsetPageTest, InchArrowFromZero) {
@@ -212,10 +295,10 @@ TEST_F(OffsetPageTest, InchArrowFromZero) {
     page.Click(IDC_RADIO_INCH);
     page.Arrow(IDC_SPIN_MOVE_X, true);  // computes 3, shows 0.01, which reads back as 2
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_X), L"0.01");
-    ExpectSaved(X(), Unit(), L"2");
+    ExpectSaved(kX, L"2");
     page.Arrow(IDC_SPIN_MOVE_Y, false);
     EXPECT_EQ(page.Text(IDC_EDIT_MOVE_Y), L"-0.01");
-    ExpectSaved(Y(), Unit(), L"-2");
+    ExpectSaved(kY, L"-2");
 }
 
 TEST_F(OffsetPageTest, ClickingTheSelectedUnitChangesNothing) {
@@ -241,13 +324,14 @@ TEST_F(OffsetPageTest, SettingsFileVersion11LeavesThePageInert) {
     EXPECT_FALSE(Y().has_value());
     EXPECT_FALSE(Unit().has_value());
     EXPECT_EQ(X(), Utf16(L"123"));
+    ExpectNothingWritten();
 }
 
 TEST_F(OffsetPageTest, SettingsFileWithoutTheSectionKeepsThePageOn) {
     m_queue->WriteSettingsFile("[Other]\r\nUIVersion=11\r\n");
     OffsetPage& page = Open();
     page.Type(IDC_EDIT_MOVE_X, L"0.25");
-    ExpectSaved(X(), Unit(), L"25");
+    ExpectSaved(kX, L"25");
 }
 
 TEST_F(OffsetPageTest, PageOnAThreadTheDriverNeverAnnounced) {
@@ -277,18 +361,19 @@ TEST_F(OffsetPageTest, EachThreadWorksOnItsOwnPrinter) {
         OffsetPage page(m_ui.get(), other.name().c_str());
         page.Type(IDC_EDIT_MOVE_X, L"0.7");
     }).join();
-    EXPECT_EQ(other.Data(L"MoveXMMTenth"), Stored(L"70"));
+    EXPECT_TRUE(Holds(other.Data(kX), L"70"));
+    TakeWritten();
     OffsetPage& page = Open();
     page.Type(IDC_EDIT_MOVE_X, L"0.3");
-    ExpectSaved(X(), Unit(), L"30");
-    EXPECT_EQ(other.Data(L"MoveXMMTenth"), Stored(L"70"));
+    ExpectSaved(kX, L"30");
+    EXPECT_TRUE(Holds(other.Data(kX), L"70"));
     // Announcing another printer on this thread switches the page to it.
     m_page.reset();
     m_page = std::make_unique<OffsetPage>(m_ui.get(), other.name().c_str());
     EXPECT_EQ(m_page->Text(IDC_EDIT_MOVE_X), L"0.70");
     m_page->Type(IDC_EDIT_MOVE_X, L"0.8");
-    EXPECT_EQ(other.Data(L"MoveXMMTenth"), Stored(L"80"));
-    ExpectSaved(X(), Unit(), L"30");
+    EXPECT_TRUE(Holds(other.Data(kX), L"80"));
+    EXPECT_TRUE(Holds(X(), L"30"));
 }
 
 TEST_F(OffsetPageTest, ScreenshotsInCentimetresAndInches) {

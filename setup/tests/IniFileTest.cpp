@@ -75,8 +75,11 @@ TEST(IniFile, ChineseValuesFromAUtf16File) {
 TEST(IniFile, MemoryCopyAnswersLikeTheProfileFunctions) {
     const std::wstring text =
         L"loose=x\r\n[ Main ]\r\n  Name =  Model One  \r\nname=second\r\nQuoted=\"  in quotes  \"\r\n"
-        L"Single='x'\r\nMixed=\"x'\r\nEmpty=\r\nEq=a=b\r\n\tTabbed\t=\tt\t\r\n[Other]\r\nk=v\r\n"
-        L"Chinese=打印机\r\n[Main]\r\nLater=hidden\r\n";
+        L"Single='x'\r\nMixed=\"x'\r\nEmpty=\r\nEq=a=b\r\n\tTabbed\t=\tt\t\r\n"
+        L"DriverDir\r\nDriverDir=a later line\r\n; Comment=c\r\n\x1a\v Spaced \f=\t v \x1a\r\n"
+        L"[Unclosed\r\nInMain=x\r\n[Other]\r\nk=v\r\n"
+        L"Chinese=打印机\r\n[Main]\r\nLater=hidden\r\n[A]B] after\r\nk=ab\r\n[]\r\nk=unnamed\r\n"
+        L"[Cr]\rOne=1\rTwo=2\r";
     TempFolder dir;
     setuptest::WriteUtf16(dir.Path() + L"\\t.ini", text);
     TIniFile system(dir.Path() + L"\\t.ini");
@@ -85,6 +88,9 @@ TEST(IniFile, MemoryCopyAnswersLikeTheProfileFunctions) {
         {L"main", L"NAME"}, {L"Main", L"Quoted"}, {L"Main", L"Single"}, {L"Main", L"Mixed"},
         {L"Main", L"Empty"}, {L"Main", L"Eq"}, {L"Main", L"Tabbed"}, {L"Main", L"Missing"},
         {L"Main", L"loose"}, {L"Main", L"Later"}, {L"OTHER", L"k"}, {L"Other", L"Chinese"}, {L"None", L"k"},
+        {L"Main", L"DriverDir"}, {L"Main", L"; Comment"}, {L"Main", L"Spaced"}, {L"Main", L"[Unclosed"},
+        {L"Main", L"InMain"}, {L"Unclosed", L"InMain"}, {L"A]B", L"k"}, {L"A", L"k"}, {L"", L"loose"},
+        {L"", L"k"}, {L"Cr", L"One"}, {L"Cr", L"Two"},
     };
     for (const auto& [section, key] : lookups) {
         SCOPED_TRACE(testing::Message() << "key of length " << wcslen(key));

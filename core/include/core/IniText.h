@@ -1,12 +1,15 @@
 // An INI text read once into memory, looked up with the rules of the system
-// profile functions: sections and keys without regard to case, the first
-// occurrence wins, a value in matching quotes loses them, blanks trimmed
-// (inside the quotes too, as the installer's readers trim every value),
+// profile functions: lines end at a carriage return or a line feed; a line
+// "[name]" opens a section named up to its last "]", any other line is a key
+// of the current section (one without "=" has no value and reads as the
+// default); sections and keys are found without regard to case, the first
+// occurrence wins; a value in matching quotes loses them; blanks trimmed
+// (inside the quotes too, as the installer's readers trim every value);
 // values cut at 2047 characters.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "core/ProfileSource.h"
@@ -20,10 +23,16 @@ public:
     std::wstring ReadString(const std::wstring& section, const std::wstring& key, const std::wstring& def) override;
 
 private:
+    struct Key {
+        std::wstring name;
+        std::optional<std::wstring> value;  // trimmed; none for a line without "="
+    };
     struct Section {
         std::wstring name;
-        std::vector<std::pair<std::wstring, std::wstring>> values;  // key, raw value (trimmed)
+        std::vector<Key> keys;
     };
+    // The first section holds the lines before any section header; it has
+    // no name, and neither it nor any other unnamed one is listed.
     std::vector<Section> m_sections;
 };
 

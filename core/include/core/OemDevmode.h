@@ -36,8 +36,9 @@ enum class ConvertOutcome {
 };
 
 // Carries an input section into the output (the layout of this version).
-// inReadable bounds what is read of the input besides its own size field;
-// outWritable bounds the output, which must hold a whole section.
+// inReadable bounds what is read of the input, and an input too small to
+// hold a signature counts as foreign; outWritable bounds the output, which
+// must hold a whole section.
 ConvertOutcome ConvertOEMDevmode(const uint8_t* in, size_t inReadable, uint8_t* out, size_t outWritable);
 
 // Forces the header and brings each value back to its own default when out

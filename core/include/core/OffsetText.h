@@ -9,7 +9,8 @@ namespace core {
 // Offsets are tenths of a millimetre, within -254 ... 254 (one inch either way).
 inline constexpr int32_t kOffsetLimit = 254;
 
-// The offset as the page shows it: centimetres or inches, "%2.2f".
+// The offset as the page shows it: centimetres or inches, two decimals
+// after a "." (never the locale's decimal mark).
 std::string FormatOffsetText(int32_t offset, bool inches);
 
 // One arrow step: a tenth of a millimetre, or a hundredth of an inch rounded
