@@ -1,7 +1,6 @@
-// Definitions of the installer's process-wide state.
+// Definitions of the installer's process-wide state, and the install
+// contexts made from it.
 #include "AppState.h"
-
-#include <windows.h>
 
 TInstallInfos g_InstallInfos;
 strInstaller g_strInstaller;
@@ -17,20 +16,21 @@ std::wstring g_strDevSetup64Dll;
 std::wstring g_strBridge64Exe;
 int g_iWinVer = 0;
 bool g_bWow64 = false;
-std::vector<std::wstring> g_slPrintersBefore;
-std::vector<std::wstring> g_slPrintersAfter;
-int g_iSelect = 0;
 
-std::wstring ProgramPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (n == 0) return {};
-        if (n < path.size()) {
-            path.resize(n);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path.substr(0, path.find_last_of(L'\\') + 1);
+TWindowsInfo AppWindowsInfo() { return {g_iWinVer, g_bWow64}; }
+
+TInstallContext MakeInstallContext(int entryIndex, HWND owner) {
+    TInstallContext ctx;
+    g_InstallInfos.GetInstallInfo(entryIndex, ctx.Entry);
+    ctx.Manufactor = g_strInstaller.OEMManufactor;
+    // A process loads only a library of its own kind: the 64-bit build of
+    // the installer loads the 64-bit one in-process.
+    ctx.Libraries.DevSetupDll = sizeof(void*) == 8 ? g_strDevSetup64Dll : g_strDevSetupDll;
+    ctx.Libraries.DevSetup64Dll = g_strDevSetup64Dll;
+    ctx.Libraries.Bridge64Exe = g_strBridge64Exe;
+    ctx.Windows = AppWindowsInfo();
+    ctx.Owner = owner;
+    return ctx;
 }
+
+TRemovalContext MakeRemovalContext() { return {std::wstring(), AppWindowsInfo()}; }

@@ -1,9 +1,13 @@
-// Process-wide state of the installer: written during start-up, only read afterwards.
+// The installer's start-up and shell: program entry, workspace, the two
+// configuration files and the process-wide state below, written during
+// start-up and only read afterwards.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
-#include <vector>
 
+#include "InstallContext.h"
 #include "core/InstallInfos.h"
 #include "core/LangStrings.h"
 
@@ -26,9 +30,14 @@ extern std::wstring g_strDevSetup64Dll;
 extern std::wstring g_strBridge64Exe;
 extern int g_iWinVer;                    // major * 10 + minor
 extern bool g_bWow64;                    // a 32-bit program on 64-bit Windows
-extern std::vector<std::wstring> g_slPrintersBefore;
-extern std::vector<std::wstring> g_slPrintersAfter;
-extern int g_iSelect;                    // install entry of the skinned window; always 0
 
-// The folder of the program file, with a trailing backslash.
-std::wstring ProgramPath();
+// The Windows the program runs on, as start-up found it.
+TWindowsInfo AppWindowsInfo();
+
+// What an install of entry `entryIndex` from the window `owner` needs, copied
+// from the process-wide state: the window or thread that installs owns it.
+// Raises core::EConfigError for an index out of range.
+TInstallContext MakeInstallContext(int entryIndex, HWND owner);
+
+// Removals from the manager: no maker, so no uninstall entry is touched.
+TRemovalContext MakeRemovalContext();

@@ -1,20 +1,21 @@
-// Loading Setup.Ini from disk with the program's folder, Windows version and language.
-#include <windows.h>
+// Loading Setup.Ini and the language file from disk, each read once.
+#include "ConfigFiles.h"
 
-#include "AppState.h"
+#include <memory>
+
 #include "IniFile.h"
-#include "core/StartupOptions.h"
 #include "win/Files.h"
 
-void core::TInstallInfos::LoadFromFile(const std::wstring& fileName) {
+void LoadInstallInfos(core::TInstallInfos& infos, const std::wstring& fileName,
+                      const core::TEntryEnvironment& environment) {
     if (!win::FileExists(fileName)) return;
-    // Read once: every key of every entry is looked up exactly once.
     TMemIniFile ini(fileName);
     TFilePathProbe paths;
-    LoadSettings(&ini, paths, {ProgramPath(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
+    infos.LoadSettings(&ini, paths, environment);
 }
 
-void core::TLangOptions::LoadFromFile(const std::wstring& fileName) {
+void LoadLangOptions(core::TLangOptions& lang, const std::wstring& fileName) {
     if (!win::FileExists(fileName)) return;
-    LoadSettings(std::make_unique<TIniFile>(fileName));
+    // Read once: the file is written by this run just before and does not change while it runs.
+    lang.LoadSettings(std::make_unique<TMemIniFile>(fileName));
 }

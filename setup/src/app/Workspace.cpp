@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "AppState.h"
+#include "ConfigFiles.h"
+#include "MyUtils.h"
 #include "core/StartupOptions.h"
 #include "win/Files.h"
 #include "win/Text.h"
@@ -55,19 +57,7 @@ std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
 
 }  // namespace
 
-std::wstring GetTempDirectory() {
-    wchar_t shortPath[MAX_PATH + 1] = {};
-    const DWORD n = ::GetTempPathW(MAX_PATH + 1, shortPath);
-    if (n == 0 || n > MAX_PATH) return {};
-    const DWORD len = ::GetLongPathNameW(shortPath, nullptr, 0);
-    if (len == 0) return shortPath;
-    std::wstring longPath(len, L'\0');
-    const DWORD got = ::GetLongPathNameW(shortPath, longPath.data(), len);
-    if (got == 0 || got >= len) return shortPath;
-    longPath.resize(got);
-    if (longPath.back() != L'\\') longPath += L'\\';
-    return longPath;
-}
+std::wstring GetTempDirectory() { return win::TempDirectory(); }
 
 int GetWindowsVersion() {
     OSVERSIONINFOW info = {};
@@ -92,7 +82,7 @@ bool IsWow64() {
     return wow64 != FALSE;
 }
 
-TResLoadResult _ResLoad(const std::wstring& language) {
+TResLoadResult ResLoad(const std::wstring& language) {
     g_strTempDir = CreateFreshWorkspace();
 
     const std::wstring resource = ProgramPath() + L"Resource";
@@ -106,8 +96,6 @@ TResLoadResult _ResLoad(const std::wstring& language) {
 
     g_iWinVer = GetWindowsVersion();
     g_bWow64 = IsWow64();
-    g_slPrintersBefore.clear();
-    g_slPrintersAfter.clear();
 
     if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
         const DWORD e = ::GetLastError();
@@ -129,13 +117,11 @@ TResLoadResult _ResLoad(const std::wstring& language) {
         ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
         return TResLoadResult::SetupIniMissing;
     }
-    g_InstallInfos.LoadFromFile(g_strSetupIni);
-    g_LangOptions.LoadFromFile(g_strLangIni);
+    LoadInstallInfos(g_InstallInfos, g_strSetupIni, {ProgramPath(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
+    LoadLangOptions(g_LangOptions, g_strLangIni);
     return TResLoadResult::Ready;
 }
 
-void _ResUnload() {
-    g_slPrintersBefore.clear();
-    g_slPrintersAfter.clear();
+void ResUnload() {
     if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);
 }

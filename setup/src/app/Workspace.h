@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "core/InstallInfos.h"
+#include "core/UserError.h"
 
 // A start-up failure whose text is shown to the user before the program ends.
 class EStartupError : public core::EUserError {
@@ -17,9 +17,9 @@ enum class TResLoadResult { Ready, SetupIniMissing };
 // binaries, and loads Setup.Ini and the language file. Raises
 // EStartupError or core::EConfigError; a missing Setup.Ini has been
 // reported to the user when SetupIniMissing comes back.
-TResLoadResult _ResLoad(const std::wstring& language);
+TResLoadResult ResLoad(const std::wstring& language);
 // Deletes the workspace, best effort.
-void _ResUnload();
+void ResUnload();
 
 std::wstring GetTempDirectory();  // the temporary folder, long form, trailing backslash
 int GetWindowsVersion();          // major * 10 + minor

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include "AppState.h"
 #include "InstallFunc.h"
 #include "MyUtils.h"
 #include "core/FolderName.h"
@@ -70,31 +69,17 @@ int InfCompareVersion(const std::wstring& strInf1, const std::wstring& strInf2) 
 }
 
 std::optional<size_t> TextFileLength(const std::wstring& path) {
-    win::FileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    LARGE_INTEGER size = {};
-    if (!file || !::GetFileSizeEx(file.get(), &size) || static_cast<ULONGLONG>(size.QuadPart) > kMaxTextFileBytes)
-        return std::nullopt;
-    std::string bytes(static_cast<size_t>(size.QuadPart), '\0');
-    size_t got = 0;
-    while (got < bytes.size()) {
-        DWORD n = 0;
-        if (!::ReadFile(file.get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) || n == 0)
-            return std::nullopt;
-        got += n;
-    }
-    const std::string_view text(bytes);
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) return (text.size() - 2) / 2;
-    if (text.starts_with("\xEF\xBB\xBF")) return win::fromAnsi(text.substr(3), CP_UTF8).size();
-    return win::fromAnsi(text, CP_ACP).size();
+    const auto text = win::ReadTextFile(path, kMaxTextFileBytes);
+    if (!text) return std::nullopt;
+    return text->size();
 }
 
-bool BufferDriverFiles(const core::TRInstallInfo& info, bool b64BitWindows, const std::wstring& strManufactor,
-                       const std::wstring& strDevSetupDll, TBufferEnding ending, std::wstring& strOemInf) {
-    const std::wstring infName = FileNameOf(b64BitWindows ? info.INFX64 : info.INF2K);
+std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending) {
+    const core::TRInstallInfo& info = ctx.Entry;
+    const std::wstring infName = FileNameOf(ctx.EntryInf());
     RequireFolderName(L"INF file name", infName);
-    const std::wstring staging = DriverStagingFolder(strManufactor, info.PrinterName);
-    if (staging.empty()) return false;
+    const std::wstring staging = DriverStagingFolder(ctx.Manufactor, info.PrinterName);
+    if (staging.empty()) return std::nullopt;
     const std::wstring sourceInf = info.DriverDir + L"\\" + infName;
     const std::wstring stagedInf = staging + L"\\" + infName;
 
@@ -108,29 +93,20 @@ bool BufferDriverFiles(const core::TRInstallInfo& info, bool b64BitWindows, cons
         }
     }
 
-    strOemInf = stagedInf;
-    std::wstring registered;
-    CopyOemInf(strDevSetupDll, stagedInf, registered);
+    std::wstring oemInf = stagedInf;
+    const std::wstring registered = CopyOemInf(ctx.Libraries.DevSetupDll, stagedInf).value_or(L"");
     std::wstring compared;
     if (ending == TBufferEnding::Classic) {
-        strOemInf = registered;
-        if (registered.empty() || !win::FileExists(registered)) return false;
+        oemInf = registered;
+        if (registered.empty() || !win::FileExists(registered)) return std::nullopt;
         compared = registered;
     } else {
         const std::wstring present = !registered.empty() && win::FileExists(registered) ? registered : stagedInf;
-        if (!win::FileExists(present)) return false;
+        if (!win::FileExists(present)) return std::nullopt;
         compared = stagedInf;
     }
     // A copy rewritten on the way (another encoding, say) is not trusted.
     const auto comparedLength = TextFileLength(compared);
-    if (!comparedLength || comparedLength != TextFileLength(sourceInf)) strOemInf = sourceInf;
-    return true;
-}
-
-bool BufferDriverFiles(const TInstallState& state, TBufferEnding ending, std::wstring& strOemInf) {
-    if (state.m_iSelect < 0) return false;
-    core::TRInstallInfo info;
-    g_InstallInfos.GetInstallInfo(state.m_iSelect, info);
-    return BufferDriverFiles(info, state.Is64BitWindows(), state.m_strManufactor, state.m_strDevSetupDll, ending,
-                             strOemInf);
+    if (!comparedLength || comparedLength != TextFileLength(sourceInf)) oemInf = sourceInf;
+    return oemInf;
 }

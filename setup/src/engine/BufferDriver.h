@@ -3,8 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "InstallState.h"
-#include "core/InstallInfos.h"
+#include "InstallContext.h"
+#include "core/UserError.h"
 
 // A staging folder that cannot be made from the entry's names, or a copy
 // that failed; the text says which and why.
@@ -26,16 +26,13 @@ enum class TBufferEnding { Classic, Skinned };
 // cannot name the Program Files folder.
 std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::wstring& strPrinterName);
 
-// Stages the entry's driver folder (replacing an earlier copy whose INF
-// differs in DriverVer version or date), registers the staged INF through
-// the library and puts the INF for the offline install into `strOemInf`.
-// b64BitWindows picks INFX64 over INF2K. Raises EStagingError, EDllError
+// Stages the entry's driver folder under the maker's folder (replacing an
+// earlier copy whose INF differs in DriverVer version or date), registers the
+// staged INF through the in-process library and hands back the INF for the
+// offline install; nothing when there is no usable one. The INF's name comes
+// from INFX64 on 64-bit Windows, else INF2K. Raises EStagingError, EDllError
 // (library) or core::EInfVersionError (unreadable DriverVer dates).
-bool BufferDriverFiles(const core::TRInstallInfo& info, bool b64BitWindows, const std::wstring& strManufactor,
-                       const std::wstring& strDevSetupDll, TBufferEnding ending, std::wstring& strOemInf);
-
-// The same for the entry a window has selected; false when none is.
-bool BufferDriverFiles(const TInstallState& state, TBufferEnding ending, std::wstring& strOemInf);
+std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending);
 
 // Compares two INF files by their DriverVer entries: 1 the first is newer,
 // -1 the second, 0 equal (dates at most a day apart), 2147483647 when one

@@ -5,13 +5,11 @@
 #include <cstring>
 #include <memory>
 
-#include "AppState.h"
-#include "InstallState.h"
+#include "IniFile.h"
 #include "MyUtils.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
-#include "Workspace.h"
-#include "core/StartupOptions.h"
+#include "core/AsciiText.h"
 #include "devsetup/DevSetupApi.h"
 #include "win/Files.h"
 #include "win/Text.h"
@@ -20,7 +18,7 @@ namespace {
 
 constexpr DWORD kProbeFlags = 4;  // INSTALLFLAG_NONINTERACTIVE
 constexpr DWORD kRegisteredNameSize = 512;
-const wchar_t kExchangeSection[] = L"Data";
+const wchar_t kExchangeSection[] = L"Data";  // the flags go in; the answer comes back through core::ReadProbeAnswer
 
 win::Library TryLoad(const std::wstring& strDll) {
     return win::Library(::LoadLibraryW(win::ExpandFileName(strDll).c_str()));
@@ -46,11 +44,11 @@ int32_t HandleNumber(HWND h) {
 struct BridgePaths {
     std::wstring bridge, folder, dll, inf;
 };
-BridgePaths BridgePathsFor(const std::wstring& strBridge, const std::wstring& strDll64, const std::wstring& strInf) {
+BridgePaths BridgePathsFor(const TDevSetupPaths& libraries, const std::wstring& strInf) {
     BridgePaths p;
-    p.bridge = win::ExpandFileName(strBridge);
+    p.bridge = win::ExpandFileName(libraries.Bridge64Exe);
     p.folder = win::ExtractFileDir(p.bridge);
-    p.dll = core::RelativePathFrom(p.folder, win::ExpandFileName(strDll64));
+    p.dll = core::RelativePathFrom(p.folder, win::ExpandFileName(libraries.DevSetup64Dll));
     p.inf = core::RelativePathFrom(p.folder, win::ExpandFileName(strInf));
     return p;
 }
@@ -76,7 +74,7 @@ class TExchangeFile {
 public:
     TExchangeFile() {
         wchar_t name[MAX_PATH + 1] = {};
-        if (::GetTempFileNameW(GetTempDirectory().c_str(), L"tmp", 0, name)) m_path = name;
+        if (::GetTempFileNameW(win::TempDirectory().c_str(), L"tmp", 0, name)) m_path = name;
     }
     ~TExchangeFile() {
         if (!m_path.empty()) ::DeleteFileW(m_path.c_str());
@@ -110,27 +108,20 @@ bool QueueOnlineForDevice(const std::wstring& strPrinterName, const std::wstring
 
 }  // namespace
 
-std::wstring InProcessDevSetupDll() { return sizeof(void*) == 8 ? g_strDevSetup64Dll : g_strDevSetupDll; }
-
-bool CopyOemInf(const std::wstring& strDll, const std::wstring& strInf, std::wstring& strOemInf) {
-    strOemInf.clear();
+std::optional<std::wstring> CopyOemInf(const std::wstring& strDll, const std::wstring& strInf) {
     win::Library lib = LoadOrRaise(strDll);
     const auto registerInf = GetProc<devsetup::DevSetup_RegistryInfFn>(lib.get(), "DevSetup_RegistryInf");
     if (!registerInf) {
         ::SetLastError(ERROR_PROC_NOT_FOUND);
-        return false;
+        return std::nullopt;
     }
     std::array<char, kRegisteredNameSize + 1> name{};
     ::SetLastError(0);
-    if (!registerInf(Ansi(strInf).c_str(), nullptr, name.data(), kRegisteredNameSize)) return false;
-    strOemInf = FromBuffer(name.data(), kRegisteredNameSize);
-    return true;
+    if (!registerInf(Ansi(strInf).c_str(), nullptr, name.data(), kRegisteredNameSize)) return std::nullopt;
+    return FromBuffer(name.data(), kRegisteredNameSize);
 }
 
-bool FindExistDevice(const std::wstring& strDll, const std::wstring& strHWID, bool bRefresh,
-                     std::wstring& strFoundHWID, std::wstring& strPort) {
-    strFoundHWID.clear();
-    strPort.clear();
+TFoundDevice FindExistDevice(const std::wstring& strDll, const std::wstring& strHWID, bool bRefresh) {
     if (bRefresh) {
         RefreshSystemHW(strDll);
         ::Sleep(0);
@@ -139,13 +130,14 @@ bool FindExistDevice(const std::wstring& strDll, const std::wstring& strHWID, bo
     }
     win::Library lib = LoadOrRaise(strDll);
     const auto find = GetProc<devsetup::FuncFindExistDeviceFn>(lib.get(), "FuncFindExistDevice");
-    if (!find) return false;
+    if (!find) return {};
     // One byte more than the library is promised, so a full buffer still ends in a zero.
     std::array<char, devsetup::kFoundBufferSize + 1> hwid{}, instance{};
-    const BOOL found = find(Ansi(strHWID).c_str(), hwid.data(), instance.data());
-    strFoundHWID = FromBuffer(hwid.data(), devsetup::kFoundBufferSize);
-    strPort = core::PortFromInstanceId(FromBuffer(instance.data(), devsetup::kFoundBufferSize));
-    return found != FALSE;
+    TFoundDevice device;
+    device.Found = find(Ansi(strHWID).c_str(), hwid.data(), instance.data()) != FALSE;
+    device.HardwareId = FromBuffer(hwid.data(), devsetup::kFoundBufferSize);
+    device.Port = core::PortFromInstanceId(FromBuffer(instance.data(), devsetup::kFoundBufferSize));
+    return device;
 }
 
 void RefreshSystemHW(const std::wstring& strDll) noexcept {
@@ -177,39 +169,38 @@ DWORD GetLastInstallErrorCode(HMODULE hDll) noexcept {
     return last ? last() : 1;
 }
 
-DWORD ExistReqInlineSetupDevice(HWND hOwner, const std::wstring& strDll32, const std::wstring& strBridge,
-                                bool& bInstalled, const std::wstring& strPrinterName, const std::wstring& strInf,
-                                const std::wstring& strHWID, const std::wstring& strDll64) {
-    bInstalled = false;
+TProbeResult ExistReqInlineSetupDevice(const TInstallContext& ctx) {
+    const std::wstring& hwid = ctx.Entry.PrinterHWID;
     DWORD code = 0;
     {
-        win::Library lib = LoadOrRaise(strDll32);
+        win::Library lib = LoadOrRaise(ctx.Libraries.DevSetupDll);
         const auto isInline = GetProc<devsetup::DevSetup_IsInlineDeviceExistFn>(lib.get(), "DevSetup_IsInlineDeviceExist");
         ::SetLastError(0);
-        if (g_bWow64)
-            code = ExistInlineDevice64(hOwner, strHWID, strInf, kProbeFlags, strDll64, strBridge);
+        if (ctx.Windows.UsesBridge())
+            code = ExistInlineDevice64(ctx, kProbeFlags);
         else if (isInline)
-            code = isInline(hOwner, Ansi(strHWID).c_str(), Ansi(strInf).c_str(), kProbeFlags);
+            code = isInline(ctx.Owner, Ansi(hwid).c_str(), Ansi(ctx.EntryInf()).c_str(), kProbeFlags);
         else
             code = ERROR_PROC_NOT_FOUND;  // a library without the probe cannot find the printer
     }
     const core::ProbeClass probe = core::ClassifyProbeCode(code);
-    bInstalled = probe.installed;
-    if (!probe.checkPort) return probe.result;
+    TProbeResult result{probe.result, probe.installed};
+    if (!probe.checkPort) return result;
 
-    std::wstring foundHwid, port;
-    if (!FindExistDevice(strDll32, strHWID, false, foundHwid, port)) return probe.result;
-    const std::wstring upper = core::UpperAscii(port);
-    if (!upper.starts_with(L"USB") && !upper.starts_with(L"LPT")) return probe.result;
-    return QueueOnlineForDevice(strPrinterName, port) ? ReqOfflineInstall : probe.result;
+    const TFoundDevice device = FindExistDevice(ctx.Libraries.DevSetupDll, hwid, false);
+    if (!device.Found) return result;
+    const std::wstring upper = core::UpperAscii(device.Port);
+    if (!upper.starts_with(L"USB") && !upper.starts_with(L"LPT")) return result;
+    if (QueueOnlineForDevice(ctx.Entry.PrinterName, device.Port)) result.Code = ReqOfflineInstall;
+    return result;
 }
 
-DWORD ExistInlineDevice64(HWND hOwner, const std::wstring& strHWID, const std::wstring& strInf, DWORD dwFlags,
-                          const std::wstring& strDll64, const std::wstring& strBridge) {
+DWORD ExistInlineDevice64(const TInstallContext& ctx, DWORD dwFlags) {
     const TExchangeFile exchange;
     if (exchange.Path().empty()) return kBridgeNoAnswer;
-    const BridgePaths paths = BridgePathsFor(strBridge, strDll64, strInf);
-    core::BridgeRequest request{paths.bridge, HandleNumber(hOwner), paths.dll, paths.inf, strHWID, exchange.Path()};
+    const BridgePaths paths = BridgePathsFor(ctx.Libraries, ctx.EntryInf());
+    core::BridgeRequest request{paths.bridge, HandleNumber(ctx.Owner), paths.dll, paths.inf, ctx.Entry.PrinterHWID,
+                                exchange.Path()};
     const auto commandLine = core::BuildBridgeCommandLine(request);
     // Refused before the start: the bridge would read another ID than the one meant.
     if (!commandLine) return ERROR_INVALID_PARAMETER;
@@ -220,48 +211,33 @@ DWORD ExistInlineDevice64(HWND hOwner, const std::wstring& strHWID, const std::w
     ::WaitForSingleObject(process.get(), INFINITE);
     process.reset();
 
-    wchar_t ret[256] = {};
-    ::GetPrivateProfileStringW(kExchangeSection, L"Ret", L"1067", ret, 256, exchange.Path().c_str());
-    return core::ParseProbeResult(ret).value_or(kBridgeNoAnswer);
+    TIniFile answer(exchange.Path());
+    return core::ReadProbeAnswer(answer);
 }
 
-bool InstallSpecPrinter2k(HWND hOwner, DWORD& dwLastError, const std::wstring& strInf, std::wstring& strPort,
-                          const std::wstring& strDll, const std::wstring& strHWID) {
-    win::Library lib = LoadOrRaise(strDll);
+TOnlineInstall InstallSpecPrinter2k(const TInstallContext& ctx) {
+    const std::wstring& dll = ctx.Libraries.DevSetupDll;
+    win::Library lib = LoadOrRaise(dll);
     const auto install = GetProc<devsetup::FuncDevSetupFn>(lib.get(), "FuncDevSetup");
     if (!install) throw EDllError(L"DllFileError");
-    std::wstring foundHwid;
-    FindExistDevice(strDll, strHWID, true, foundHwid, strPort);
-    if (strPort.empty()) strPort = L"LPT1:";
-    const int result = install(Ansi(strInf).c_str(), Ansi(strHWID).c_str(), Ansi(strPort).c_str(), hOwner);
-    dwLastError = GetLastInstallErrorCode(lib.get());
-    return result == devsetup::kDevSetupInstalled || result == devsetup::kDevSetupRestart;
+    TOnlineInstall online;
+    online.DisConnectPort = FindExistDevice(dll, ctx.Entry.PrinterHWID, true).Port;
+    if (online.DisConnectPort.empty()) online.DisConnectPort = L"LPT1:";
+    const int result = install(Ansi(ctx.Entry.INF2K).c_str(), Ansi(ctx.Entry.PrinterHWID).c_str(),
+                               Ansi(online.DisConnectPort).c_str(), ctx.Owner);
+    online.LastErrorCode = GetLastInstallErrorCode(lib.get());
+    online.Installed = result == devsetup::kDevSetupInstalled || result == devsetup::kDevSetupRestart;
+    return online;
 }
 
-bool InstallSpecPrinter64(HWND hOwner, const std::wstring& strBridge, const std::wstring& strInf,
-                          std::wstring& strPort, win::KernelHandle& hBridge, const std::wstring& strDll32,
-                          const std::wstring& strDll64, const std::wstring& strHWID) {
-    if (sizeof(void*) == 4 && !g_bWow64) return false;  // 32-bit Windows has no bridge
-    std::wstring foundHwid;
-    FindExistDevice(strDll32, strHWID, true, foundHwid, strPort);
-    if (strPort.empty()) strPort = L"LPT1:";
-    const BridgePaths paths = BridgePathsFor(strBridge, strDll64, strInf);
-    core::BridgeRequest request{paths.bridge, HandleNumber(hOwner), paths.dll, paths.inf, strHWID, {}};
-    const auto commandLine = core::BuildBridgeCommandLine(request);
-    if (!commandLine) return false;
-    win::KernelHandle process = StartBridge(paths, *commandLine);
-    if (!process) return false;
-    hBridge = std::move(process);
-    return true;
-}
-
-TInstallState TInstallState::FromAppState() {
-    TInstallState s;
-    s.m_iWinVer = g_iWinVer;
-    s.m_bWow64 = g_bWow64;
-    s.m_strDevSetupDll = InProcessDevSetupDll();
-    s.m_strDevSetup64Dll = g_strDevSetup64Dll;
-    s.m_strBridge64Exe = g_strBridge64Exe;
-    s.m_strManufactor = g_strInstaller.OEMManufactor;
-    return s;
+TBridgeInstall InstallSpecPrinter64(const TInstallContext& ctx) {
+    TBridgeInstall started;
+    if (sizeof(void*) == 4 && !ctx.Windows.Wow64) return started;  // 32-bit Windows has no bridge
+    started.DisConnectPort = FindExistDevice(ctx.Libraries.DevSetupDll, ctx.Entry.PrinterHWID, true).Port;
+    if (started.DisConnectPort.empty()) started.DisConnectPort = L"LPT1:";
+    const BridgePaths paths = BridgePathsFor(ctx.Libraries, ctx.Entry.INFX64);
+    core::BridgeRequest request{paths.bridge, HandleNumber(ctx.Owner), paths.dll, paths.inf, ctx.Entry.PrinterHWID, {}};
+    if (const auto commandLine = core::BuildBridgeCommandLine(request))
+        started.Bridge64 = StartBridge(paths, *commandLine);
+    return started;
 }

@@ -38,17 +38,18 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 
 }  // namespace
 
-uint32_t UIAddPrinter(const std::wstring& printerName, const std::wstring& infPath, const std::wstring& portName,
-                      std::wstring& installedName) {
+TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
+    const std::wstring& printerName = request.PrinterName;
     std::vector<std::wstring> ignored;
     GetPrinterList(&ignored);
     // Each value is one quoted argument, so no name can add switches.
     const std::wstring command = PrintUICommandLine(L"/if /b " + QuoteArgument(printerName) + L" /f " +
-                                                    QuoteArgument(infPath) + L" /r " + QuoteArgument(portName) +
-                                                    L" /m " + QuoteArgument(printerName) + L" /q");
+                                                    QuoteArgument(request.InfPath) + L" /r " +
+                                                    QuoteArgument(request.PortName) + L" /m " +
+                                                    QuoteArgument(printerName) + L" /q");
     const std::vector<std::wstring> before = PrintersWithPrefix(printerName);
 
-    uint32_t result = UIAddPrinterFailed;
+    TUIAddPrinterResult result;
     std::vector<std::wstring> output;
     if (RunCMD(command, output) < 0) return result;
 
@@ -56,11 +57,11 @@ uint32_t UIAddPrinter(const std::wstring& printerName, const std::wstring& infPa
     if (after.size() == before.size() + 1) {
         RemoveListedItems(after, before);
         if (after.empty()) {
-            result = UIAddPrinterNoNewQueue;
+            result.Code = UIAddPrinterNoNewQueue;
         } else {
-            installedName = after.back();
+            result.InstalledName = after.back();
             ::SetLastError(ERROR_SUCCESS);
-            result = 0;
+            result.Code = 0;
         }
     }
     return result;
@@ -108,13 +109,8 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
     std::wstring port = info.Port;
     if (StartsWithNoCase(port, L"ADDLOCAL:")) {
         port.erase(0, 9);
-        if (!PortExists(port)) {
-            try {
-                AddLocalPort(port);
-            } catch (const EOSError&) {
-                // The port stays missing and the queue keeps its port.
-            }
-        }
+        // A port that still does not exist leaves the queue's port as it is.
+        if (!PortExists(port)) AddLocalPort(port);
     }
     if (PortExists(port)) p.pPortName = port.data();
 

@@ -23,13 +23,24 @@ struct TChangePrinterInfo {
 // through rundll32, started by its full path in the system folder.
 std::wstring PrintUICommandLine(const std::wstring& arguments);
 
-// Creates a queue with its driver from the INF's model `printerName` on an
-// existing port, named `printerName` or with the suffix the system adds when
-// that is taken. 0 and the new queue's name when exactly one queue starting
-// with `printerName` appeared; otherwise UIAddPrinterFailed or
-// UIAddPrinterNoNewQueue.
-uint32_t UIAddPrinter(const std::wstring& printerName, const std::wstring& infPath, const std::wstring& portName,
-                      std::wstring& installedName);
+// An offline install: the model of the INF, which is also the new queue's
+// base name, and the existing port it goes on (LPT1:, USB001, ...).
+struct TUIAddPrinterRequest {
+    std::wstring PrinterName;
+    std::wstring InfPath;
+    std::wstring PortName;
+};
+
+struct TUIAddPrinterResult {
+    uint32_t Code = UIAddPrinterFailed;  // 0, UIAddPrinterFailed or UIAddPrinterNoNewQueue
+    std::wstring InstalledName;          // with code 0: the new queue
+};
+
+// Creates a queue with its driver from the INF's model on the port, named
+// after the model or with the suffix the system adds when that is taken.
+// Code 0 and the new queue's name when exactly one queue starting with the
+// model's name appeared.
+TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request);
 
 // Applies default printer, default form, name, share, port and print
 // processor to the queue; true when the queue's settings were written.

@@ -6,7 +6,6 @@
 #include <cwchar>
 #include <optional>
 
-#include "AppState.h"
 #include "InstallFunc_offline.h"
 #include "MyUtils.h"
 #include "PrintUtils.h"
@@ -14,6 +13,7 @@
 #include "core/ArgQuote.h"
 #include "core/GpdVersion.h"
 #include "win/Files.h"
+#include "win/Registry.h"
 #include "win/Spooler.h"
 #include "win/Text.h"
 
@@ -46,7 +46,7 @@ void UIDeletePrinter(const std::wstring& queueName, std::wstring& deletedName) {
     ::SetLastError(ERROR_SUCCESS);
 }
 
-void UIDeletePrinterDriver(const std::wstring& driverName, const std::wstring& maker, std::wstring& deletedName) {
+void UIDeletePrinterDriver(const TRemovalContext& removal, const std::wstring& driverName, std::wstring& deletedName) {
     // The spooler may still be finishing the queue's deletion.
     ::Sleep(10);
     ::Sleep(100);
@@ -58,7 +58,7 @@ void UIDeletePrinterDriver(const std::wstring& driverName, const std::wstring& m
     if (PrinterDriverExists(driverName)) return;
     deletedName = driverName;
     ::SetLastError(ERROR_SUCCESS);
-    if (!maker.empty()) DelRegUninstallInfo(driverName, maker);
+    if (!removal.Maker.empty()) DelRegUninstallInfo(removal, driverName);
 }
 
 bool CallDeletePrinterDriverEx(const char* server, const char* environment, const char* driverName, DWORD deleteFlag,
@@ -77,9 +77,9 @@ bool CallDeletePrinterDriverEx(const char* server, const char* environment, cons
     return ok != FALSE;
 }
 
-bool DelSpecPrnDrv(const std::wstring& driverName, const std::wstring& maker) {
+bool DelSpecPrnDrv(const TRemovalContext& removal, const std::wstring& driverName) {
     const std::string ansi = win::toAnsi(driverName);
-    if (g_iWinVer < 50) {
+    if (removal.Windows.WinVer < 50) {
         std::wstring name = driverName;
         if (!::DeletePrinterDriverW(nullptr, nullptr, name.data())) return false;
     } else if (!CallDeletePrinterDriverEx(nullptr, nullptr, ansi.c_str(), DPD_DELETE_UNUSED_FILES, 0)) {
@@ -89,7 +89,7 @@ bool DelSpecPrnDrv(const std::wstring& driverName, const std::wstring& maker) {
         ::Sleep(100);
         if (!CallDeletePrinterDriverEx(nullptr, nullptr, ansi.c_str(), DPD_DELETE_UNUSED_FILES, 0)) return false;
     }
-    if (!maker.empty()) DelRegUninstallInfo(driverName, maker);
+    if (!removal.Maker.empty()) DelRegUninstallInfo(removal, driverName);
     return true;
 }
 
@@ -109,7 +109,7 @@ void EnsureDefaultPrinter() {
     if ((defaultName.empty() || !PrinterExists(defaultName)) && !printers.empty()) SetDefaultPrinterName(printers.front());
 }
 
-uint8_t DeletePrinterAndDriver(const std::wstring& queueName, const std::wstring& maker, bool& deleteDriver) {
+uint8_t DeletePrinterAndDriver(const TRemovalContext& removal, const std::wstring& queueName, bool& deleteDriver) {
     if (GetPrinterJobs(queueName, nullptr, L"") > 0) return 1;
 
     std::optional<TPrinterInfo2> info;
@@ -134,8 +134,8 @@ uint8_t DeletePrinterAndDriver(const std::wstring& queueName, const std::wstring
 
     uint8_t result = 0;
     if (deleteDriver && !driverShared) {
-        UIDeletePrinterDriver(driver, maker, deleted);
-        if (deleted != driver && !DelSpecPrnDrv(driver, maker)) {
+        UIDeletePrinterDriver(removal, driver, deleted);
+        if (deleted != driver && !DelSpecPrnDrv(removal, driver)) {
             deleteDriver = false;
             result = 4;
         }
@@ -189,11 +189,7 @@ void DeleteInfFile(const std::wstring& path) {
 constexpr const wchar_t* kUninstallRoot = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 constexpr const wchar_t* kUninstallRootWow64 = L"SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
 
-win::RegKey OpenMachineKey(const std::wstring& path, REGSAM access) {
-    win::RegKey key;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, access, key.put()) != ERROR_SUCCESS) key.release();
-    return key;
-}
+win::RegKey OpenMachineKey(const std::wstring& path) { return win::OpenRegKey(HKEY_LOCAL_MACHINE, path, KEY_READ); }
 
 }  // namespace
 
@@ -215,32 +211,23 @@ int LeaveOEMInf(const std::wstring& model, const std::wstring& infClass) {
     return count;
 }
 
-bool DelRegUninstallInfo(const std::wstring& driverName, const std::wstring& maker) {
+bool DelRegUninstallInfo(const TRemovalContext& removal, const std::wstring& driverName) {
     // An empty driver name would name the whole list of the maker's drivers.
     if (driverName.empty()) return false;
-    const std::wstring root = g_bWow64 ? kUninstallRootWow64 : kUninstallRoot;
-    const std::wstring base = root + maker + L" Printer Utilities\\PrinterDrivers\\";
+    const std::wstring root = removal.Windows.Wow64 ? kUninstallRootWow64 : kUninstallRoot;
+    const std::wstring makerKey = root + removal.Maker + L" Printer Utilities";
+    const std::wstring base = makerKey + L"\\PrinterDrivers\\";
 
     bool removeInf = true;
-    if (win::RegKey key = OpenMachineKey(base + driverName + L"\\", KEY_READ)) {
-        DWORD value = 0, type = 0, size = sizeof value;
-        if (::RegQueryValueExW(key.get(), L"Leave OEM INF", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) ==
-                ERROR_SUCCESS &&
-            type == REG_DWORD && size == sizeof value)
-            removeInf = value != 0;
-    }
+    if (win::RegKey key = OpenMachineKey(base + driverName + L"\\"))
+        if (const auto leave = win::ReadRegDword(key.get(), L"Leave OEM INF")) removeInf = *leave != 0;
     if (removeInf) LeaveOEMInf(driverName, L"Printer");
 
-    if (!OpenMachineKey(base, KEY_READ)) return false;
-    if (::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (base + driverName).c_str()) != ERROR_SUCCESS) return false;
-    win::RegKey drivers = OpenMachineKey(base, KEY_READ);
-    DWORD subkeys = 0;
-    if (drivers && ::RegQueryInfoKeyW(drivers.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-        subkeys > 0)
-        return true;
-    drivers.reset();
-    return ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, (root + maker + L" Printer Utilities").c_str()) == ERROR_SUCCESS;
+    if (!OpenMachineKey(base)) return false;
+    if (!win::DeleteRegTree(HKEY_LOCAL_MACHINE, base + driverName)) return false;
+    if (win::RegKey drivers = OpenMachineKey(base))
+        if (win::RegSubkeyCount(drivers.get()).value_or(0) > 0) return true;
+    return win::DeleteRegTree(HKEY_LOCAL_MACHINE, makerKey);
 }
 
 // --- installed GPD version ---------------------------------------------------
@@ -278,14 +265,14 @@ bool InstalledDriverIsOlder(const std::wstring& driverName, const std::wstring& 
     return age.older;
 }
 
-bool RemoveOlderDriverQueues(const std::wstring& driverName, const std::wstring& required, const std::wstring& maker,
+bool RemoveOlderDriverQueues(const TRemovalContext& removal, const std::wstring& driverName, const std::wstring& required,
                              uint8_t& code) {
     if (required.empty()) return true;
     std::vector<std::wstring> queues;
     if (!InstalledDriverIsOlder(driverName, required, queues)) return true;
     for (const auto& queue : queues) {
         bool deleteDriver = true;
-        code = DeletePrinterAndDriver(queue, maker, deleteDriver);
+        code = DeletePrinterAndDriver(removal, queue, deleteDriver);
         if (code != 0) return false;
     }
     return true;

@@ -6,19 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "InstallContext.h"
+
 // Deletes the queue and, when `deleteDriver`, its driver unless another queue
 // uses it. 0 done; 1 the queue has jobs, nothing changed; 3 the queue was not
 // deleted; 4 the queue was deleted but not the driver (`deleteDriver` is then
 // cleared). A non-empty maker also removes the driver's uninstall entry.
-uint8_t DeletePrinterAndDriver(const std::wstring& queueName, const std::wstring& maker, bool& deleteDriver);
+uint8_t DeletePrinterAndDriver(const TRemovalContext& removal, const std::wstring& queueName, bool& deleteDriver);
 
 // Through the system printer UI: the out name is the queue's or driver's
 // name when it is gone afterwards, else empty.
 void UIDeletePrinter(const std::wstring& queueName, std::wstring& deletedName);
-void UIDeletePrinterDriver(const std::wstring& driverName, const std::wstring& maker, std::wstring& deletedName);
+void UIDeletePrinterDriver(const TRemovalContext& removal, const std::wstring& driverName, std::wstring& deletedName);
 
 // Through the spooler API, retried once after a pause; true when the driver was deleted.
-bool DelSpecPrnDrv(const std::wstring& driverName, const std::wstring& maker);
+bool DelSpecPrnDrv(const TRemovalContext& removal, const std::wstring& driverName);
 
 // Makes the first printer the default when there is none or it names no queue.
 void EnsureDefaultPrinter();
@@ -30,7 +32,7 @@ bool CallDeletePrinterDriverEx(const char* server, const char* environment, cons
 // Deletes the driver's key below the maker's uninstall entry (and the
 // maker's entry with its last driver), removing the driver's OEM INF copies
 // unless the key says to leave them. True when the key was deleted.
-bool DelRegUninstallInfo(const std::wstring& driverName, const std::wstring& maker);
+bool DelRegUninstallInfo(const TRemovalContext& removal, const std::wstring& driverName);
 
 // Deletes the system INF folder's oem*.inf files (and their .pnf twins) that
 // list the model for the class; the number found.
@@ -53,5 +55,5 @@ bool InstalledDriverIsOlder(const std::wstring& driverName, const std::wstring& 
 // Deletes every queue of an older installed driver (the driver goes with the
 // last); true when nothing had to go or all went. `code` is the last
 // DeletePrinterAndDriver result.
-bool RemoveOlderDriverQueues(const std::wstring& driverName, const std::wstring& required, const std::wstring& maker,
+bool RemoveOlderDriverQueues(const TRemovalContext& removal, const std::wstring& driverName, const std::wstring& required,
                              uint8_t& code);

@@ -22,7 +22,8 @@ private:
 };
 
 // A file read once: UTF-16 with a byte-order mark, UTF-8 with one, or the
-// system ANSI code page. A file that cannot be read reads as empty.
+// system ANSI code page. A file that cannot be read reads as empty. A file
+// that changes afterwards is not followed.
 class TMemIniFile : public core::TIniText {
 public:
     explicit TMemIniFile(const std::wstring& fileName);

@@ -45,8 +45,6 @@ int GetPrinterList(std::vector<std::wstring>* list) {
     return index;
 }
 
-std::wstring JobStatusText(unsigned long status) { return core::JobStatusText(static_cast<uint32_t>(status)); }
-
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix) {
     win::PrinterHandle h = win::OpenPrinterHandle(queueName.c_str());
     if (!h) return 0;

@@ -16,9 +16,6 @@ int GetPrinterList(std::vector<std::wstring>* list);
 // line per job: prefix, document name and "(" status text ")".
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix);
 
-// Fixed English text of a job's status value.
-std::wstring JobStatusText(unsigned long status);
-
 // The default printer through the spooler's ANSI entry points, bound at run
 // time; false when they are missing or the call fails (its last error is kept).
 bool GetDefaultPrinterName(std::wstring& name);

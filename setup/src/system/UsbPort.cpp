@@ -3,7 +3,6 @@
 
 #include <mutex>
 
-#include "AppState.h"
 #include "MyUtils.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"

@@ -4,7 +4,6 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "MyUtils.h"
 #include "core/PortData.h"
 #include "win/Spooler.h"
 
@@ -29,12 +28,6 @@ bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host) {
 }
 
 bool AddLocalPort(const std::wstring& portName) {
-    win::Library spooler = LoadSystemLibrary(L"winspool.drv");
-    if (!spooler) return false;
-    using Xcv = BOOL(WINAPI*)(HANDLE, PCWSTR, PBYTE, DWORD, PBYTE, DWORD, PDWORD, PDWORD);
-    auto xcvData = GetProc<Xcv>(spooler.get(), "XcvDataW");
-    if (!xcvData) throw EOSError(ERROR_PROC_NOT_FOUND, L"Function not found : winspool.drv -> XcvDataW");
-
     // The monitor reads a zero-terminated name from a 512-byte buffer.
     wchar_t input[256] = {};
     portName.copy(input, 255);
@@ -45,8 +38,8 @@ bool AddLocalPort(const std::wstring& portName) {
     if (!monitor) return false;
     ::SetLastError(ERROR_SUCCESS);
     DWORD needed = 0, status = ERROR_SUCCESS;
-    const BOOL ok = xcvData(monitor.get(), L"AddPort", reinterpret_cast<BYTE*>(input), inputSize, outputBuffer, 0,
-                            &needed, &status);
+    const BOOL ok = ::XcvDataW(monitor.get(), L"AddPort", reinterpret_cast<BYTE*>(input), inputSize, outputBuffer, 0,
+                               &needed, &status);
     monitor.reset();
     ::SetLastError(status);
     return ok != FALSE;

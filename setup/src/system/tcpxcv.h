@@ -9,5 +9,4 @@ bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host);
 // A Local Port monitor port (a file path or a device name). The result is
 // that of the transceive call itself; the monitor's own status is left as the
 // thread's last error (for example ERROR_ALREADY_EXISTS for a known port).
-// Throws EOSError when the spooler lacks XcvDataW.
 bool AddLocalPort(const std::wstring& portName);
