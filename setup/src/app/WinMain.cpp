@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "AppState.h"
+#include "Forms.h"
 #include "Workspace.h"
 #include "core/StartupOptions.h"
 #include "uMain.h"
@@ -36,9 +37,14 @@ std::vector<std::wstring> CommandLineParameters() {
     return params;
 }
 
+// The standard error box, captioned from the language file when it was read.
+void UseLanguageErrorTitle() {
+    if (!g_strInstaller.ErrorTitle.empty()) ui::Application().SetErrorTitle(g_strInstaller.ErrorTitle);
+}
+
 int ShowStartupError(const std::wstring& text) {
-    const std::wstring title = g_strInstaller.ErrorTitle.empty() ? L"Error" : g_strInstaller.ErrorTitle;
-    ::MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+    UseLanguageErrorTitle();
+    ui::Application().ShowError(nullptr, text);
     return 1;
 }
 
@@ -50,35 +56,29 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     ::InitCommonControlsEx(&icc);
 
     const core::StartupOptions options = core::ParseStartupOptions(CommandLineParameters());
-    std::unique_ptr<TFormManager> manager;
-    std::unique_ptr<TFormMain> main;
-    try {
-        // A missing Setup.Ini has been reported; the program ends as after any failed start.
-        if (_ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
-        if (options.managerMode) {
-            manager = std::make_unique<TFormManager>();
-            manager->Create();
+    {
+        // Windows that are not shown at start are made when first needed.
+        ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
+        std::unique_ptr<TFormMain> installer;
+        ui::TForm* mainForm = nullptr;
+        try {
+            // A missing Setup.Ini has been reported; the program ends as after any failed start.
+            if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
+            UseLanguageErrorTitle();
+            TRInstallInfo first;
+            g_InstallInfos.GetInstallInfo(0, first);
+            // In manager mode the manager is the main window; the installer window is made too, never shown.
+            if (options.managerMode) manager.Get();
+            installer = std::make_unique<TFormMain>(manager);
+            installer->Create();
+            mainForm = options.managerMode ? static_cast<ui::TForm*>(manager.IfCreated()) : installer.get();
+        } catch (const core::EUserError& e) {
+            return ShowStartupError(e.Message());
+        } catch (const std::exception&) {
+            return ShowStartupError(L"The program could not start.");
         }
-        TRInstallInfo first;
-        g_InstallInfos.GetInstallInfo(0, first);
-        main = std::make_unique<TFormMain>();
-        if (!manager) {
-            manager = std::make_unique<TFormManager>();
-            main->Create(manager.get());
-            manager->Create();
-        } else {
-            main->Create(manager.get());
-        }
-    } catch (const core::EUserError& e) {
-        return ShowStartupError(e.Message());
-    } catch (const std::exception&) {
-        return ShowStartupError(L"The program could not start.");
+        ui::Application().Run(*mainForm, showCommand);
     }
-
-    ::ShowWindow(options.managerMode ? manager->Handle() : main->Handle(), showCommand);
-    ui::RunMessageLoop();
-    main.reset();
-    manager.reset();
-    _ResUnload();
+    ResUnload();
     return 0;
 }

@@ -1,5 +1,5 @@
-// The main window: lists the install entries of Setup.Ini and shows the
-// selected entry's description.
+// The classic main window: lists the install entries of Setup.Ini and shows
+// the selected entry's description.
 #include "uMain.h"
 
 #include <commctrl.h>
@@ -10,9 +10,11 @@
 
 using core::TControlKind;
 
-bool TFormMain::Create(TFormManager* manager) {
-    m_manager = manager;
-    if (!CreateForm(L"Setup", 600, 469, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX)) return false;
+ui::TFormDesign TFormMain::Design() const {
+    return {ui::TFormKind::Dialog, L"Setup", 600, 469, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX};
+}
+
+void TFormMain::CreateControls() {
     const ui::TControlSpec controls[] = {
         {L"grpPrinters", TControlKind::GroupBox, L"BUTTON", L"Select printer :", WS_VISIBLE | BS_GROUPBOX, 10, 10, 580, 300, IDC_MAIN_GRP_PRINTERS},
         {L"lvPrinters", TControlKind::Other, WC_LISTVIEWW, L"",
@@ -24,13 +26,10 @@ bool TFormMain::Create(TFormManager* manager) {
         {L"lblReadQuickGuide", TControlKind::Label, L"STATIC", L"Quick Guide", WS_VISIBLE, 150, 410, 130, 16, IDC_MAIN_LBL_READ_QUICK_GUIDE},
         {L"lblReadManual", TControlKind::Label, L"STATIC", L"User's manual", WS_VISIBLE, 290, 410, 130, 16, IDC_MAIN_LBL_READ_MANUAL},
         {L"btnPrinterManager", TControlKind::Button, L"BUTTON", L"Printer Port &Setting", WS_TABSTOP, 10, 435, 170, 26, IDC_MAIN_BTN_PRINTER_MANAGER},
-        // Installing arrives with the install engine; until then the button stays disabled.
         {L"btnStart", TControlKind::Button, L"BUTTON", L"Install", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_DEFPUSHBUTTON, 400, 435, 90, 26, IDC_MAIN_BTN_START},
         {L"btnExit", TControlKind::Button, L"BUTTON", L"Exit", WS_VISIBLE | WS_TABSTOP, 500, 435, 90, 26, IDC_MAIN_BTN_EXIT},
     };
     for (const auto& c : controls) AddControl(c);
-    RunCreateHandler([this] { FormCreate(); });
-    return true;
 }
 
 void TFormMain::FormCreate() {
@@ -63,11 +62,9 @@ void TFormMain::lvPrintersSelectItem() {
     ::SetWindowTextW(Control(L"edtInfos"), (Hint(L"edtInfos") + L"\r\n" + info.FunctionDescribe).c_str());
 }
 
-void TFormMain::btnExitClick() { ::SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+void TFormMain::btnExitClick() { Close(); }
 
-void TFormMain::btnPrinterManagerClick() {
-    if (m_manager) m_manager->ShowModalOver(Handle());
-}
+void TFormMain::btnPrinterManagerClick() { m_manager.Get().ShowModal(); }
 
 void TFormMain::OnCommand(int id, int code, HWND) {
     if (code != BN_CLICKED) return;

@@ -1,4 +1,5 @@
-// The installer's main window: the install entries and the way to the manager.
+// The installer's windows. This one: the classic main window, with the
+// install entries and the way to the manager.
 #pragma once
 #include "Forms.h"
 
@@ -6,16 +7,20 @@ class TFormManager;
 
 class TFormMain : public ui::TForm {
 public:
-    bool Create(TFormManager* manager);
-    void FormCreate();
+    // The manager is made when the user first asks for it.
+    explicit TFormMain(ui::TLazyForm<TFormManager>& manager) : m_manager(manager) {}
+
     void lvPrintersSelectItem();
     void btnExitClick();
     void btnPrinterManagerClick();
 
 protected:
+    ui::TFormDesign Design() const override;
+    void CreateControls() override;
+    void FormCreate() override;
     void OnCommand(int id, int code, HWND control) override;
     void OnNotify(NMHDR* hdr) override;
 
 private:
-    TFormManager* m_manager = nullptr;
+    ui::TLazyForm<TFormManager>& m_manager;
 };

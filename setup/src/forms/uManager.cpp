@@ -1,5 +1,5 @@
-// The printer and port manager window: created at start-up, shown by the
-// main window or as the main window itself.
+// The printer and port manager window: made when first needed, shown
+// modally by the main window or as the main window itself.
 #include "uManager.h"
 
 #include <commctrl.h>
@@ -9,16 +9,17 @@
 
 using core::TControlKind;
 
-bool TFormManager::Create() {
-    if (!CreateForm(L"Printer Manager", 556, 394, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU)) return false;
+ui::TFormDesign TFormManager::Design() const {
+    return {ui::TFormKind::Dialog, L"Printer Manager", 556, 394, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU};
+}
+
+void TFormManager::CreateControls() {
     AddControl({L"lvSystemPrinters", TControlKind::Other, WC_LISTVIEWW, L"",
                 WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, 10, 10, 536, 330,
                 IDC_MGR_LV_SYSTEM_PRINTERS, WS_EX_CLIENTEDGE});
     AddControl({L"btnClose", TControlKind::Button, L"BUTTON", L"Close", WS_VISIBLE | WS_TABSTOP, 456, 354, 90, 26,
                 IDC_MGR_BTN_CLOSE});
     AddComponent(L"pmPrinterOperate", TControlKind::NonVisual);
-    RunCreateHandler([this] { FormCreate(); });
-    return true;
 }
 
 void TFormManager::FormCreate() {
@@ -41,23 +42,8 @@ void TFormManager::FormCreate() {
     }
 }
 
-void TFormManager::ShowModalOver(HWND owner) {
-    m_hModalOwner = owner;
-    ::EnableWindow(owner, FALSE);
-    ::ShowWindow(Handle(), SW_SHOW);
-}
-
-void TFormManager::btnCloseClick() { ::SendMessageW(Handle(), WM_CLOSE, 0, 0); }
+void TFormManager::btnCloseClick() { Close(); }
 
 void TFormManager::OnCommand(int id, int code, HWND) {
     if (id == IDC_MGR_BTN_CLOSE && code == BN_CLICKED) btnCloseClick();
-}
-
-LRESULT TFormManager::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_CLOSE && m_hModalOwner) {
-        ::EnableWindow(m_hModalOwner, TRUE);
-        ::SetForegroundWindow(m_hModalOwner);
-        m_hModalOwner = nullptr;
-    }
-    return TForm::OnMessage(msg, wp, lp);
 }

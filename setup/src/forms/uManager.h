@@ -1,19 +1,15 @@
-// The printer and port manager window.
+// The printer and port manager window: shown modally by the main window, or
+// the main window itself in manager mode.
 #pragma once
 #include "Forms.h"
 
 class TFormManager : public ui::TForm {
 public:
-    bool Create();
-    void FormCreate();
-    // Shows the manager with `owner` disabled until it is closed.
-    void ShowModalOver(HWND owner);
     void btnCloseClick();
 
 protected:
+    ui::TFormDesign Design() const override;
+    void CreateControls() override;
+    void FormCreate() override;
     void OnCommand(int id, int code, HWND control) override;
-    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
-
-private:
-    HWND m_hModalOwner = nullptr;
 };
