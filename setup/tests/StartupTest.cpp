@@ -50,7 +50,7 @@ TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
     ASSERT_FALSE(ws.empty());
     for (const wchar_t* file : {L"\\devsetup.dll", L"\\devsetup64.dll", L"\\bridge64.exe", L"\\Lang\\Strings.ini",
                                 L"\\Resource\\logo.bmp", L"\\Resource\\background.png"}) {
-        SCOPED_TRACE(testing::Message() << "file " << (ws + file).size());
+        SCOPED_TRACE(file);
         EXPECT_TRUE(win::FileExists(ws + file));
     }
     EXPECT_EQ(ReadBytes(ws + L"\\devsetup64.dll").substr(0, 2), "MZ");
@@ -94,7 +94,7 @@ TEST(Startup, LanguageParameterAndManagerMode) {
     TempFolder pkg;
     MakePackage(pkg.Path());
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "arguments of length " << wcslen(c.args));
+        SCOPED_TRACE(c.args);
         TempFolder temp;
         SetupRun run(pkg.Path() + L"\\setup.exe", c.args, pkg.Path(), temp.Path());
         HWND main = run.WaitForWindow(kFormClass);
