@@ -2,6 +2,7 @@
 // device search over SetupAPI devices created in the prefix, INF
 // registration and the install entry's checks.
 #include "devsetup/DevSetupApi.h"
+#include "win/DeviceList.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 
@@ -15,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "../../common/testing/MessageBoxWatch.h"
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/MessageBoxWatch.h"
+#include "testing/WineTestEnv.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ using namespace devsetup;
 // Printer class: the class the real printer instances carry.
 const GUID kPrinterClass = {0x4d36e979, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
-inline void destroyDeviceInfoList(HANDLE h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-using DeviceInfoSet = win::UniqueHandle<win::traits::InvalidEmpty<destroyDeviceInfoList>>;
+using win::DeviceInfoList;
 
 // The library, freshly loaded: every flag off and no error reported yet.
 class Library {
@@ -164,7 +164,7 @@ protected:
 
     void TearDown() override {
         for (const auto& id : m_created) {
-            DeviceInfoSet set(::SetupDiCreateDeviceInfoList(nullptr, nullptr));
+            DeviceInfoList set(::SetupDiCreateDeviceInfoList(nullptr, nullptr));
             SP_DEVINFO_DATA d{};
             d.cbSize = sizeof d;
             if (::SetupDiOpenDeviceInfoA(set.get(), id.c_str(), nullptr, 0, &d)) ::SetupDiRemoveDevice(set.get(), &d);
@@ -173,7 +173,7 @@ protected:
     }
 
     void CreateDevice(const std::string& instanceId, const std::vector<std::string>& hwids) {
-        DeviceInfoSet set(::SetupDiCreateDeviceInfoList(&kPrinterClass, nullptr));
+        DeviceInfoList set(::SetupDiCreateDeviceInfoList(&kPrinterClass, nullptr));
         ASSERT_TRUE(set.valid());
         SP_DEVINFO_DATA d{};
         d.cbSize = sizeof d;
@@ -250,7 +250,7 @@ TEST_F(DevSetupDevices, FindsByTheEndOfAHardwareId) {
 
 TEST_F(DevSetupDevices, WalksPastADeviceWithoutHardwareIds) {
     // The device without IDs comes first in the walk.
-    DeviceInfoSet set(::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+    DeviceInfoList set(::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
     ASSERT_TRUE(set.valid());
     int noIdsAt = -1, usbAt = -1;
     SP_DEVINFO_DATA d{};
