@@ -6,7 +6,7 @@
 #include <memory>
 #include <thread>
 
-#include "../../common/testing/MessageBoxWatch.h"
+#include "testing/MessageBoxWatch.h"
 #include "Forms.h"
 #include "Messages.h"
 

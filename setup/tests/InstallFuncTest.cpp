@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../common/testing/ResultWindow.h"
+#include "testing/ResultWindow.h"
 #include "DevSetupFixture.h"
 #include "InstallFunc.h"
 #include "PrinterUtils.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/WineTestEnv.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SetupProcess.h"
 
 namespace {
@@ -105,6 +107,60 @@ TEST(Startup, LanguageParameterAndManagerMode) {
         ::PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(run.WaitExit(), 0u);  // closing the main window, whichever it is, ends the program
     }
+}
+
+// The process's top-level windows of the installer's window class, shown or not.
+std::vector<HWND> FormWindows(DWORD processId) {
+    struct Search { DWORD pid; std::vector<HWND> found; } search{processId, {}};
+    ::EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lp);
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(h, &pid);
+            if (pid == s->pid && WindowClass(h) == kFormClass) s->found.push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForVisibleTitle(const SetupRun& run, const std::wstring& title) {
+    for (int i = 0; i < 400; ++i) {
+        for (HWND h : FormWindows(run.ProcessId()))
+            if (::IsWindowVisible(h) && WindowText(h) == title) return h;
+        ::Sleep(50);
+    }
+    return nullptr;
+}
+
+TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
+    TempFolder pkg, temp;
+    MakePackage(pkg.Path());
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"EN", pkg.Path(), temp.Path());
+    HWND main = run.WaitForWindow(kFormClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(FormWindows(run.ProcessId()).size(), 1u) << "a window not shown at start was made at start";
+
+    HWND button = ::FindWindowExW(main, nullptr, L"Button", L"Printer Port &Setting");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(button));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "second opening");
+        ::PostMessageW(button, BM_CLICK, 0, 0);  // as a click: the modal loop runs inside the handler
+        HWND manager = WaitForVisibleTitle(run, L"Printer Manager");
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(::GetWindow(manager, GW_OWNER), main);
+        EXPECT_FALSE(::IsWindowEnabled(main));
+        EXPECT_EQ(FormWindows(run.ProcessId()).size(), 2u);  // made once, then shown again
+
+        ::PostMessageW(manager, WM_CLOSE, 0, 0);
+        for (int i = 0; i < 200 && !::IsWindowEnabled(main); ++i) ::Sleep(25);
+        EXPECT_TRUE(::IsWindowEnabled(main));
+        EXPECT_FALSE(::IsWindowVisible(manager));
+        EXPECT_EQ(run.WaitExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "closing the manager ended the program";
+    }
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitExit(), 0u);
 }
 
 TEST(Startup, MissingSetupIniIsReported) {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/WineTestEnv.h"
 #include "MyUtils.h"
 #include "PrinterUtils.h"
 #include "SpoolerTestEnv.h"
