@@ -109,18 +109,23 @@ TEST(Startup, LanguageParameterAndManagerMode) {
     }
 }
 
+struct FormSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectForm(HWND h, LPARAM lp) {
+    auto* s = reinterpret_cast<FormSearch*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == s->pid && WindowClass(h) == kFormClass) s->found.push_back(h);
+    return TRUE;
+}
+
 // The process's top-level windows of the installer's window class, shown or not.
 std::vector<HWND> FormWindows(DWORD processId) {
-    struct Search { DWORD pid; std::vector<HWND> found; } search{processId, {}};
-    ::EnumWindows(
-        [](HWND h, LPARAM lp) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(lp);
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(h, &pid);
-            if (pid == s->pid && WindowClass(h) == kFormClass) s->found.push_back(h);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    FormSearch search{processId, {}};
+    ::EnumWindows(CollectForm, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
