@@ -1,5 +1,6 @@
-// System helpers of the installer: token privileges, restart, the program's
-// folder, and the process, library and device-ID helpers it uses by name.
+// The installer's system wrappers: spooler, ports, USB printers, profile
+// files, processes. This header: token privileges, restart, the program's
+// folder, and the process, library and device-ID helpers used by name.
 #pragma once
 #include <windows.h>
 
