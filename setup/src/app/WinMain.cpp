@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <shellapi.h>
+#include <cstdlib>
 
 #include <memory>
 
@@ -28,12 +28,11 @@ void NarrowDllSearch() {
     ::SetDllDirectoryW(L"");
 }
 
+// The parameters as the C runtime split them at start, by the platform's
+// rules; no shell library is loaded for it.
 std::vector<std::wstring> CommandLineParameters() {
-    int argc = 0;
-    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
     std::vector<std::wstring> params;
-    for (int i = 1; argv && i < argc; ++i) params.emplace_back(argv[i]);
-    if (argv) ::LocalFree(argv);
+    for (int i = 1; __wargv && i < __argc; ++i) params.emplace_back(__wargv[i]);
     return params;
 }
 

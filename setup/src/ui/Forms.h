@@ -2,6 +2,14 @@
 // its controls by name and kind (so captions load by control name), each
 // kind of form has a window class of its own, every handler runs behind one
 // error boundary (the window procedure), and a form can run modally.
+//
+// A window of the program derives from TForm: Design() names its kind, title
+// and size, CreateControls() adds its controls, FormCreate() is its create
+// handler, OnCommand/OnNotify/OnMessage call its handlers (the bridge's
+// result messages and the private ones of Messages.h arrive in OnMessage).
+// The program makes its main window at start and hands it to
+// Application().Run; every other window is a TLazyForm, made at first use.
+// Worker threads reach a window only through Invoke and Post.
 #pragma once
 #include <windows.h>
 
