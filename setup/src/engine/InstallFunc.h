@@ -20,7 +20,7 @@ public:
 
 inline constexpr DWORD ReqOfflineInstall = core::kReqOfflineInstall;
 // The probe's code when the bridge gave no answer.
-inline constexpr DWORD kBridgeNoAnswer = 1067;
+inline constexpr DWORD kBridgeNoAnswer = core::kProbeNoAnswer;
 
 // Registers the INF with the system: the full path of the system's copy, or
 // nothing (the thread's last error tells why).
