@@ -260,6 +260,7 @@ TEST_F(Spooler, TcpIpPortFailsCleanlyWithoutItsMonitor) {
 }
 
 TEST_F(Spooler, JobsOfAQueueWithAJobOpen) {
+    const spoolertest::PrintJobLock jobLock;
     const std::wstring name = NewQueue(L"Orvandel jobs");
     win::PrinterHandle h = win::OpenPrinterHandle(name.c_str());
     ASSERT_TRUE(h);

@@ -114,6 +114,7 @@ TEST_F(Removal, DriverTheUiCannotDeleteGoesThroughTheApi) {
 }
 
 TEST_F(Removal, QueueWithAJobIsLeftAlone) {
+    const spoolertest::PrintJobLock jobLock;
     std::vector<std::wstring> q;
     const std::wstring driver = DriverWithQueues(L"Orvandel busy", 1, q);
     win::PrinterHandle h = win::OpenPrinterHandle(q[0].c_str());
