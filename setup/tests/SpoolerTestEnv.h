@@ -56,21 +56,32 @@ inline const std::wstring& TestDriver() {
     return name;
 }
 
-// Serialises the tests that change or repair the default printer: ctest
-// runs test processes side by side in one prefix.
-class DefaultPrinterLock {
+// Serialises tests of one kind across test processes: ctest runs them side
+// by side in one prefix.
+class NamedTestLock {
 public:
-    DefaultPrinterLock() : m_mutex(::CreateMutexW(nullptr, FALSE, L"Local\\OrvandelDefaultPrinterTests")) {
+    explicit NamedTestLock(const wchar_t* name) : m_mutex(::CreateMutexW(nullptr, FALSE, name)) {
         if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
     }
-    ~DefaultPrinterLock() {
+    ~NamedTestLock() {
         if (m_mutex) ::ReleaseMutex(m_mutex.get());
     }
-    DefaultPrinterLock(const DefaultPrinterLock&) = delete;
-    DefaultPrinterLock& operator=(const DefaultPrinterLock&) = delete;
+    NamedTestLock(const NamedTestLock&) = delete;
+    NamedTestLock& operator=(const NamedTestLock&) = delete;
 
 private:
     win::KernelHandle m_mutex;
+};
+
+// For the tests that change or repair the default printer.
+struct DefaultPrinterLock : NamedTestLock {
+    DefaultPrinterLock() : NamedTestLock(L"Local\\OrvandelDefaultPrinterTests") {}
+};
+
+// For the tests that start a document: two processes of one prefix that do
+// it at the same time collide in Wine's spooler, and one of them fails.
+struct PrintJobLock : NamedTestLock {
+    PrintJobLock() : NamedTestLock(L"Local\\OrvandelPrintJobTests") {}
 };
 
 inline bool DeleteQueue(const std::wstring& name) {
