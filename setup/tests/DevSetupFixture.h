@@ -45,7 +45,8 @@ public:
     Script() : m_log(m_dir.Path() + L"\\calls.log") {
         Set(L"ORV_FIXTURE_DEVSETUP_LOG", m_log.c_str());
         for (const wchar_t* name : {L"ORV_FIXTURE_PROBE_RESULT", L"ORV_FIXTURE_INSTALL_RESULT", L"ORV_FIXTURE_LAST_ERROR",
-                                    L"ORV_FIXTURE_FOUND_HWID", L"ORV_FIXTURE_FOUND_INSTANCE", L"ORV_FIXTURE_REGISTERED_INF"})
+                                    L"ORV_FIXTURE_FOUND_HWID", L"ORV_FIXTURE_FOUND_INSTANCE", L"ORV_FIXTURE_REGISTERED_INF",
+                                    L"ORV_FIXTURE_CREATE_QUEUES", L"ORV_FIXTURE_MODEL"})
             Set(name, nullptr);
     }
     ~Script() { Set(L"ORV_FIXTURE_DEVSETUP_LOG", nullptr); }

@@ -30,6 +30,7 @@ TInstallContext MakeInstallContext(int entryIndex, HWND owner) {
     ctx.Libraries.Bridge64Exe = g_strBridge64Exe;
     ctx.Windows = AppWindowsInfo();
     ctx.Owner = owner;
+    ctx.Texts = g_strInstaller;
     return ctx;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/InstallInfos.h"
+#include "core/LangStrings.h"
 
 enum class TInstallProgress { IPNotStart, IPPrepareed, IPInstalling, IPInstalled };
 
@@ -48,6 +49,7 @@ struct TInstallContext {
     TDevSetupPaths Libraries;
     TWindowsInfo Windows;
     HWND Owner = nullptr;       // owns the library's boxes; the bridge reports to it
+    core::strInstaller Texts;   // the language file's dialog texts
 
     // The entry's INF for this Windows: INFX64 on 64-bit Windows, else INF2K.
     const std::wstring& EntryInf() const noexcept { return Windows.Is64BitWindows() ? Entry.INFX64 : Entry.INF2K; }

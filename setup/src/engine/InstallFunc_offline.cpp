@@ -20,15 +20,14 @@ std::wstring PrintUICommandLine(const std::wstring& arguments) {
     return QuoteArgument(SystemDirectory() + L"\\rundll32.exe") + L" printui.dll,PrintUIEntry " + arguments;
 }
 
-namespace {
-
-// Names of the printers that start with the prefix, from a fresh list.
 std::vector<std::wstring> PrintersWithPrefix(const std::wstring& prefix) {
     std::vector<std::wstring> names;
     GetPrinterList(&names);
     KeepItemsWithPrefix(names, prefix);
     return names;
 }
+
+namespace {
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
     return text.size() >= prefix.size() &&

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Results of UIAddPrinter besides 0 (success).
 constexpr uint32_t UIAddPrinterFailed = 0x20280001;      // not run, or not exactly one new queue
@@ -22,6 +23,10 @@ struct TChangePrinterInfo {
 // The command line that runs the system printer UI entry with `arguments`
 // through rundll32, started by its full path in the system folder.
 std::wstring PrintUICommandLine(const std::wstring& arguments);
+
+// The names of the printers that start with the prefix (case-insensitive),
+// from a fresh list, each cut before its first " on ".
+std::vector<std::wstring> PrintersWithPrefix(const std::wstring& prefix);
 
 // An offline install: the model of the INF, which is also the new queue's
 // base name, and the existing port it goes on (LPT1:, USB001, ...).

@@ -1,5 +1,6 @@
 // Control identifiers of the installer's windows.
 #pragma once
+#include <windows.h>
 
 enum : int {
     // Main window
@@ -12,8 +13,31 @@ enum : int {
     IDC_MAIN_BTN_PRINTER_MANAGER,
     IDC_MAIN_BTN_START,
     IDC_MAIN_BTN_EXIT,
+    IDC_MAIN_STAT_BAR_INFO,
+    IDC_MAIN_IMG_LOGO,
+    IDC_MAIN_LBL_MAIN_TITLE,
 
     // Printer and port manager
     IDC_MGR_LV_SYSTEM_PRINTERS = 1101,
     IDC_MGR_BTN_CLOSE,
+
+    // Searching window
+    IDC_SEARCH_LBL_SEARCH = 1201,
+    IDC_SEARCH_PB_STEPS,
+    IDC_SEARCH_LBL_NOT_FOUND,
+    IDC_SEARCH_BTN_RESEARCH,
+    IDC_SEARCH_BTN_CANCEL,
+
+    // Notice window
+    IDC_TEMP_LBL_NOTICE_TITLE = 1301,
+    IDC_TEMP_LBL_NOTICE,
+    IDC_TEMP_LBL_TEL,
+    IDC_TEMP_LBL_URL,
+};
+
+// Timers of the installer's windows (SetTimer identifiers, one set per window).
+enum : UINT_PTR {
+    TIMER_MAIN_INSTALLING_HINTS = 1,
+    TIMER_MAIN_SETUP64_ERROR,
+    TIMER_WELCOME_SHOW = 1,
 };

@@ -131,6 +131,30 @@ HWND TForm::AddControl(const TControlSpec& s) {
 
 void TForm::AddComponent(const wchar_t* name, TControlKind kind) { m_components.push_back({name, kind, nullptr, {}}); }
 
+void TForm::TrackMouse(HWND control) {
+    ::SetWindowSubclass(control, &TForm::MouseSubclassProc, 1, reinterpret_cast<DWORD_PTR>(m_hwnd));
+}
+
+LRESULT CALLBACK TForm::MouseSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR form) noexcept {
+    switch (msg) {
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, hwnd, 0};
+        ::TrackMouseEvent(&track);
+        ::SendMessageW(reinterpret_cast<HWND>(form), WM_APP_CONTROL_MOUSE, msg, reinterpret_cast<LPARAM>(hwnd));
+        break;
+    }
+    case WM_MOUSELEAVE:
+        ::SendMessageW(reinterpret_cast<HWND>(form), WM_APP_CONTROL_MOUSE, msg, reinterpret_cast<LPARAM>(hwnd));
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(hwnd, &TForm::MouseSubclassProc, 1);
+        break;
+    default:
+        break;
+    }
+    return ::DefSubclassProc(hwnd, msg, wp, lp);
+}
+
 HFONT TForm::Font(int pixels, int weight) {
     for (const auto& f : m_fonts)
         if (f.pixels == pixels && f.weight == weight) return f.font.get();
@@ -209,11 +233,15 @@ bool PumpMessage(MSG& msg) {
         msg.wParam = 1;
         return false;
     }
+    DispatchThreadMessage(msg);
+    return true;
+}
+
+void DispatchThreadMessage(MSG& msg) {
     HWND top = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-    if (top && ::IsDialogMessageW(top, &msg)) return true;
+    if (top && ::IsDialogMessageW(top, &msg)) return;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
-    return true;
 }
 
 // --- work from other threads -----------------------------------------------------
@@ -229,10 +257,11 @@ bool TForm::Invoke(const std::function<void()>& fn) {
     return call.ran;
 }
 
-bool TForm::Post(std::function<void()> fn) {
-    if (!m_hwnd) return false;
+bool TForm::Post(std::function<void()> fn) { return m_hwnd && PostTo(m_hwnd, std::move(fn)); }
+
+bool TForm::PostTo(HWND form, std::function<void()> fn) {
     auto owned = std::make_unique<std::function<void()>>(std::move(fn));
-    if (!::PostMessageW(m_hwnd, WM_APP_POSTED, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+    if (!::PostMessageW(form, WM_APP_POSTED, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
     owned.release();  // the window's thread frees it
     return true;
 }
@@ -261,6 +290,11 @@ std::wstring TForm::Hint(const std::wstring& name) const {
     for (const auto& c : m_components)
         if (c.name == name) return c.hint;
     return {};
+}
+
+void TForm::SetHint(const std::wstring& name, const std::wstring& text) {
+    for (auto& c : m_components)
+        if (c.name == name) c.hint = text;
 }
 
 std::wstring TForm::Text(HWND control) {
@@ -304,6 +338,9 @@ LRESULT TForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NOTIFY:
         OnNotify(reinterpret_cast<NMHDR*>(lp));
         return 0;
+    case WM_APP_CONTROL_MOUSE:
+        OnControlMouse(reinterpret_cast<HWND>(lp), static_cast<UINT>(wp));
+        return 0;
     case WM_CLOSE:
         if (Application().MainForm() == this)
             ::DestroyWindow(m_hwnd);
@@ -337,18 +374,30 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexc
     // The error boundary: whatever a handler raises is shown here and goes no further.
     try {
         return form->OnMessage(msg, wp, lp);
-    } catch (const core::EUserError& e) {
-        ShowHandlerError(hwnd, e.Message());
-    } catch (const std::bad_alloc&) {
-        ShowHandlerError(hwnd, L"There is not enough memory to complete the operation.");
-    } catch (const std::exception& e) {
-        ShowHandlerError(hwnd, L"The operation could not be completed:\r\n" + win::fromAnsi(e.what()));
     } catch (...) {
-        ShowHandlerError(hwnd, L"The operation could not be completed.");
+        ShowCurrentError(hwnd);
     }
     // The handler's work is dropped and the message gets its default answer;
     // a close request stays unanswered instead of destroying the window.
     return msg == WM_CLOSE ? 0 : ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+void ShowCurrentError(HWND owner) noexcept {
+    try {
+        try {
+            throw;
+        } catch (const core::EUserError& e) {
+            ShowHandlerError(owner, e.Message());
+        } catch (const std::bad_alloc&) {
+            ShowHandlerError(owner, L"There is not enough memory to complete the operation.");
+        } catch (const std::exception& e) {
+            ShowHandlerError(owner, L"The operation could not be completed:\r\n" + win::fromAnsi(e.what()));
+        } catch (...) {
+            ShowHandlerError(owner, L"The operation could not be completed.");
+        }
+    } catch (...) {
+        // The text could not even be made; nothing may leave this function.
+    }
 }
 
 // --- the application -------------------------------------------------------------

@@ -109,9 +109,13 @@ public:
     // Queues `fn` to run on the form's thread and returns at once; the form
     // frees it. False (and `fn` dropped) when the form has no window.
     bool Post(std::function<void()> fn);
+    // The same for a thread that holds only the form's window handle (a
+    // thread that may outlive the form object); false when the window is gone.
+    static bool PostTo(HWND form, std::function<void()> fn);
 
     [[nodiscard]] HWND Control(const std::wstring& name) const;
     [[nodiscard]] std::wstring Hint(const std::wstring& name) const;
+    void SetHint(const std::wstring& name, const std::wstring& text);
     [[nodiscard]] static std::wstring Text(HWND control);
     // Designed pixels to device pixels for the screen's DPI.
     [[nodiscard]] int Scale(int designed) const noexcept { return MulDiv(designed, m_dpi, 96); }
@@ -138,16 +142,23 @@ protected:
     // Creates a child control in the base font; throws ECreateError when
     // the system refuses it.
     HWND AddControl(const TControlSpec& control);
-    void AddComponent(const wchar_t* name, TControlKind kind);  // timers, menus, image lists
+    // Timers, menus, image lists; and panels that are only drawn (no window of their own).
+    void AddComponent(const wchar_t* name, TControlKind kind);
+    // The control's mouse movements and its leaving arrive in OnControlMouse
+    // (WM_MOUSEMOVE, WM_MOUSELEAVE), behind the form's error boundary.
+    void TrackMouse(HWND control);
 
     // Message handling; an error any of them raises reaches the error
     // boundary in the window procedure.
     virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
     virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
     virtual void OnNotify(NMHDR* /*hdr*/) {}
+    virtual void OnControlMouse(HWND /*control*/, UINT /*msg*/) {}
 
 private:
     static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    static LRESULT CALLBACK MouseSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                              DWORD_PTR form) noexcept;
     void DropPostedWork() noexcept;
 
     struct TComponent {
@@ -191,10 +202,16 @@ private:
 
 TApplication& Application();
 
+// Inside a catch block: shows the error being handled in the standard error
+// box, as the window procedure does for every handler; never throws.
+void ShowCurrentError(HWND owner) noexcept;
+
 // Takes and dispatches one message of this thread's queue the way every
 // loop of the program does (dialog keys first); false at WM_QUIT, whose exit
 // code is then in `msg.wParam`.
 bool PumpMessage(MSG& msg);
+// Hands one message taken from the queue on as every loop of the program does.
+void DispatchThreadMessage(MSG& msg);
 
 // A form made when it is first needed and kept until the program ends:
 // windows that are not shown at start cost nothing at start.

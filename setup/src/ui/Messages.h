@@ -20,6 +20,10 @@ enum : UINT {
     WM_APP_FORM_CREATE = WM_APP,  // runs the form's create handler inside its window procedure
     WM_APP_INVOKE,                // lParam: a std::function<void()>* the sender keeps and waits for (SendMessage)
     WM_APP_POSTED,                // lParam: a std::function<void()>* the receiver takes over and frees (PostMessage)
+    WM_APP_CONTROL_MOUSE,         // wParam: WM_MOUSEMOVE or WM_MOUSELEAVE; lParam: the tracked control
+
+    // The classic main window's.
+    WM_APP_FORM_ACTIVATE,         // runs the window's activation steps once the activation itself is over
 };
 
 }  // namespace ui

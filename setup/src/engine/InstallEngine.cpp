@@ -1,0 +1,264 @@
+// The install orchestration: older-driver check, staging, probe, online or
+// offline install, and which outcome handler finishes the install.
+#include "InstallEngine.h"
+
+#include "InstallFunc.h"
+#include "InstallFunc_offline.h"
+#include "MyUtils.h"
+#include "UnInstallFunc.h"
+#include "UsbPort.h"
+#include "win/Files.h"
+
+void TInstallEngine::SetContext(TInstallContext ctx) {
+    m_ctx = std::move(ctx);
+    m_outcome = TInstallOutcome();
+    m_hasContext = true;
+}
+
+void TInstallEngine::Install(TInstallContext ctx) {
+    if (Running()) return;  // one install at a time
+    SetContext(std::move(ctx));
+    InstallSelectPrinter(true);
+}
+
+int TInstallEngine::Ask(TPromptKind kind, const std::wstring& text, const std::wstring& caption, UINT type) {
+    return m_host.Ask({kind, text, caption, type});
+}
+
+bool TInstallEngine::OlderDriverCheck() {
+    const TRunning running(*this);
+    const core::TRInstallInfo& entry = m_ctx.Entry;
+    const core::strInstaller& t = m_ctx.Texts;
+    if (entry.MustUninstallForGDP.empty()) return true;
+    bool older = false;
+    Blocking([&] {
+        std::vector<std::wstring> queues;
+        older = InstalledDriverIsOlder(entry.PrinterName, entry.MustUninstallForGDP, queues);
+    });
+    if (!older) return true;
+    if (Ask(TPromptKind::UninstallOlderDriver, t.InstallBeforeNeedUninstall, t.NoticeTitle, MB_YESNO | MB_ICONQUESTION) !=
+        IDYES)
+        return false;
+
+    bool removed = false;
+    uint8_t code = 0;
+    Blocking([&] { removed = RemoveOlderDriverQueues(m_ctx.Removal(), entry.PrinterName, entry.MustUninstallForGDP, code); });
+    if (removed) return true;
+    switch (code) {
+    case 1:
+        Ask(TPromptKind::OlderDriverPrinting, t.DeletePrinterIsPrinting, t.ErrorTitle, MB_OK | MB_ICONERROR);
+        return false;
+    case 3:
+        Ask(TPromptKind::OlderDriverNotDeleted, t.DeletePrinterError, t.ErrorTitle, MB_OK | MB_ICONERROR);
+        return false;
+    case 4:
+        if (Ask(TPromptKind::RestartAfterRemoval, t.DeletePrinterDriverError + L"\r\n" + t.RestartWindowsimmediately,
+                t.NoticeTitle, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
+            if (RebootWindows()) m_host.EndProgram();
+            return false;
+        }
+        return m_host.Style().ContinueWithoutRestart;
+    default:
+        return true;
+    }
+}
+
+void TInstallEngine::InstallSelectPrinter(bool bOnlinePrompt) {
+    if (!m_hasContext) return;
+    const TRunning running(*this);
+    const core::TRInstallInfo& entry = m_ctx.Entry;
+    if (!OlderDriverCheck()) return;
+    RefreshSystemHW_Thread(m_ctx.Libraries.DevSetupDll);
+    if (bOnlinePrompt && !entry.QuiteMode &&
+        Ask(TPromptKind::BeforeInstall, m_ctx.Texts.BeforeInstallPrompt, m_ctx.Texts.NoticeTitle,
+            MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+
+    m_host.InstallStarting(entry.ForceOnlineCheck);
+    // Whatever happens below, errors included, the window comes back.
+    struct TEnding {
+        IInstallHost& host;
+        ~TEnding() {
+            try {
+                host.InstallEnded();
+            } catch (...) {
+                // Nothing may leave a destructor; the host's restoring is best effort then.
+            }
+        }
+    } ending{m_host};
+    DoInstallSelectPrinter(bOnlinePrompt);
+}
+
+std::optional<std::wstring> TInstallEngine::StageDriverFiles() {
+    std::optional<std::wstring> inf;
+    const TBufferEnding ending = m_host.Style().Staging;
+    Blocking([&] { inf = BufferDriverFiles(m_ctx, ending); });
+    return inf;
+}
+
+void TInstallEngine::StagingFailed() {
+    m_host.Log(L"The driver files could not be staged and registered.");
+    m_host.SetProgress(TInstallProgress::IPInstalled);
+    if (m_host.Style().ReportStagingFailure) InstallFailPrompt(kStagingCancelled);
+}
+
+void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not used*/) {
+    const TRunning running(*this);
+    const core::TRInstallInfo& entry = m_ctx.Entry;
+    std::wstring port = L"LPT1:";
+    bool instSucc = false;
+
+    // A new install: nothing of an earlier one (its ports above all) carries over.
+    m_outcome = TInstallOutcome();
+    m_outcome.PrintersBefore = PrintersWithPrefix(entry.PrinterName);
+
+    std::optional<std::wstring> inf = StageDriverFiles();
+    if (!inf) return StagingFailed();
+
+    TProbeResult probe;
+    Blocking([&] { probe = ExistReqInlineSetupDevice(m_ctx); });
+    const DWORD b = probe.Code;
+    bool installFinish = probe.Installed;
+    m_host.Log(L"Probe code " + std::to_wstring(b) + (installFinish ? L", installed by the probe" : L""));
+
+    if (b == ReqOfflineInstall) {
+        // A queue of the model is online already: a fresh copy of the package, installed offline.
+        inf = StageDriverFiles();
+        if (!inf) return StagingFailed();
+        installFinish = false;
+    }
+
+    m_outcome.OnlineInstall = false;
+    if (b != 0) {
+        if (b == kNoSuchDevice || b == kNoDeviceSelected)
+            Blocking([&] { port = GetOnlineUSBPortForNotInstallDriver(entry.PrinterName, entry.PrinterHWID); });
+        if (port.empty()) port = L"LPT1:";
+    } else if (installFinish) {
+        std::vector<std::wstring> after = PrintersWithPrefix(entry.PrinterName);
+        RemoveListedItems(after, m_outcome.PrintersBefore);
+        m_outcome.PrintersAfter = after;
+        if (after.empty()) {
+            m_host.Log(L"The probe installed the driver, but no new queue is found.");
+            installFinish = false;
+        } else {
+            m_outcome.InstallingPrinter = after.back();
+            instSucc = true;
+            m_outcome.OnlineInstall = true;
+        }
+    } else {
+        switch (PrinterOnLineInstall3264()) {
+        case TOnlineResult::Installed:
+            m_outcome.OnlineInstall = installFinish = instSucc = true;
+            break;
+        case TOnlineResult::Failed:
+            m_outcome.OnlineInstall = installFinish = false;
+            break;
+        case TOnlineResult::Aborted:
+            // The bridge may have installed something before it ended:
+            // installing offline as well could make a second queue.
+            return InstallFailPrompt(kBridgeAborted);
+        }
+    }
+
+    if (!m_outcome.OnlineInstall && !installFinish) {
+        TUIAddPrinterResult added;
+        Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port}); });
+        m_outcome.LastErrorCode = added.Code;
+        m_outcome.InstallingPrinter = added.InstalledName;
+        instSucc = added.Code == 0 && !added.InstalledName.empty();
+        if (instSucc) {
+            installFinish = true;
+            m_outcome.InstallPortName = port;
+        }
+        m_outcome.OnlineInstall = false;
+    }
+
+    if (instSucc && installFinish)
+        InstallSuccPrompt();
+    else if (!instSucc && !m_outcome.OnlineInstall)
+        InstallFailPrompt(m_outcome.LastErrorCode);
+}
+
+TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {
+    if (m_ctx.Windows.WinVer < 50) return TOnlineResult::Failed;
+    const core::TRInstallInfo& entry = m_ctx.Entry;
+    m_outcome.DisConnectPort.clear();
+    SetShowErrorCode(m_ctx.Libraries.DevSetupDll, false);
+
+    TOnlineResult result = TOnlineResult::Failed;
+    if (m_ctx.Windows.UsesBridge()) {
+        TBridgeInstall started;
+        Blocking([&] { started = InstallSpecPrinter64(m_ctx); });
+        m_outcome.DisConnectPort = started.DisConnectPort;
+        if (started.Bridge64) {
+            m_host.ArmBridgeWatchdog(true);
+            result = WaitForBridge(std::move(started.Bridge64));
+        } else {
+            m_host.Log(L"The bridge did not start: the online install is not possible.");
+        }
+    } else {
+        TOnlineInstall online;
+        Blocking([&] {
+            SetShowErrorCode(m_ctx.Libraries.DevSetupDll, false);
+            online = InstallSpecPrinter2k(m_ctx);
+        });
+        m_outcome.LastErrorCode = online.LastErrorCode;
+        m_outcome.DisConnectPort = online.DisConnectPort;
+        m_host.SetProgress(TInstallProgress::IPInstalled);
+        result = online.Installed ? TOnlineResult::Installed : TOnlineResult::Failed;
+        if (online.Installed && m_host.Style().AfterRunAfterOnlineInstall) {
+            ::Sleep(100);
+            ::Sleep(0);
+            ::Sleep(100);
+            if (!entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) m_host.OpenFile(entry.AfterRun);
+        }
+    }
+    m_outcome.InstallPortName = m_outcome.DisConnectPort;
+    return result;
+}
+
+TOnlineResult TInstallEngine::WaitForBridge(win::KernelHandle bridge) {
+    {
+        const std::lock_guard lock(m_bridgeLock);
+        m_waitingForBridge = true;
+        m_bridgeProcess = bridge.get();
+        m_bridgeReport.reset();
+        ::ResetEvent(m_bridgeSettled.get());
+    }
+    // The report (a message to the owner window) or the bridge's end,
+    // whichever comes first; the bridge sends before it ends.
+    const HANDLE handles[] = {m_bridgeSettled.get(), bridge.get()};
+    m_host.WaitForAny(handles, 2);
+    std::optional<TBridgeReport> report;
+    {
+        const std::lock_guard lock(m_bridgeLock);
+        m_waitingForBridge = false;
+        m_bridgeProcess = nullptr;
+        report = m_bridgeReport;
+    }
+    if (!report) {
+        m_host.Log(L"The bridge ended without reporting.");
+        return TOnlineResult::Aborted;
+    }
+    if (report->succeeded) return TOnlineResult::Installed;
+    m_outcome.LastErrorCode = report->code;
+    m_host.Log(L"The bridge reported a failed online install, code " + std::to_wstring(report->code));
+    return TOnlineResult::Failed;
+}
+
+bool TInstallEngine::TakeBridgeReport(bool succeeded, DWORD code) {
+    const std::lock_guard lock(m_bridgeLock);
+    if (!m_waitingForBridge) return false;
+    if (!m_bridgeReport) m_bridgeReport = TBridgeReport{succeeded, code};
+    ::SetEvent(m_bridgeSettled.get());
+    return true;
+}
+
+bool TInstallEngine::CheckBridgeEnded() {
+    const std::lock_guard lock(m_bridgeLock);
+    if (!m_waitingForBridge || !m_bridgeProcess) return false;
+    DWORD exitCode = STILL_ACTIVE;
+    if (!::GetExitCodeProcess(m_bridgeProcess, &exitCode) || exitCode == STILL_ACTIVE) return false;
+    ::SetEvent(m_bridgeSettled.get());
+    return true;
+}

@@ -1,0 +1,26 @@
+// Waiting on the user-interface thread without freezing its windows: the
+// thread keeps handling its messages (painting, timers, a sender waiting
+// for an answer, a box another program shows) until the wait is over.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+
+namespace ui {
+
+// Waits until one of the handles (at most MAXIMUM_WAIT_OBJECTS - 1) is
+// signalled and returns its index; this thread's messages are handled
+// meanwhile. A WM_QUIT seen on the way is posted again for the loop that
+// owns it, and the wait goes on without handling messages: what is waited
+// for must end anyway.
+size_t WaitPumping(const HANDLE* handles, size_t count);
+
+// Lets `ms` milliseconds pass while this thread's messages are handled.
+void SleepPumping(DWORD ms);
+
+// Runs `work` on a helper thread and waits for it as WaitPumping does; what
+// `work` raised is raised again here.
+void RunPumping(const std::function<void()>& work);
+
+}  // namespace ui
