@@ -85,6 +85,7 @@ class SetupRun {
 public:
     SetupRun(const std::wstring& exe, const std::wstring& args, const std::wstring& workingDir,
              const std::wstring& tempDir = L"") {
+        LeaveWindowsUnmanaged();
         std::wstring cmd = L"\"" + exe + L"\" " + args;
         STARTUPINFOW si = {sizeof(si)};
         std::wstring env = tempDir.empty() ? std::wstring() : EnvironmentWithTemp(tempDir);
@@ -123,6 +124,24 @@ public:
     }
 
 private:
+    // Under Xvfb no window manager runs, yet Wine waits up to two seconds for
+    // one whenever a managed window is destroyed (every box, every splash).
+    // The installer's windows are left unmanaged in the test prefix; Wine
+    // reads the setting when the program starts.
+    static void LeaveWindowsUnmanaged() {
+        static const bool done = [] {
+            HKEY key = nullptr;
+            if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\setup.exe\\X11 Driver", 0, nullptr, 0,
+                                  KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                return false;
+            const wchar_t no[] = L"N";
+            ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no);
+            ::RegCloseKey(key);
+            return true;
+        }();
+        (void)done;
+    }
+
     static std::wstring EnvironmentWithTemp(const std::wstring& tempDir) {
         std::wstring block;
         wchar_t* env = ::GetEnvironmentStringsW();
@@ -154,5 +173,23 @@ private:
     PROCESS_INFORMATION m_pi = {};
     bool m_started = false;
 };
+
+// The splash of the maker's own brand, hurried as a user can: a double-click
+// on its first picture. True once the splash (if it came within `appearMs`)
+// has gone and the main window takes input again.
+inline bool HurrySplash(const SetupRun& run, HWND main, DWORD appearMs = 10000) {
+    if (HWND splash = run.WaitForWindow(L"OrvandelSetupLayered", appearMs)) {
+        const LPARAM at = MAKELPARAM(1 + 16 + 50, 125 + 10 + 36);  // the middle of the first picture
+        ::PostMessageW(splash, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::PostMessageW(splash, WM_LBUTTONUP, 0, at);
+        ::PostMessageW(splash, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+        ::PostMessageW(splash, WM_LBUTTONUP, 0, at);
+    }
+    for (int i = 0; i < 800; ++i) {
+        if (::IsWindowEnabled(main) && !run.WaitForWindow(L"OrvandelSetupLayered", 0)) return true;
+        ::Sleep(25);
+    }
+    return false;
+}
 
 }  // namespace setuptest

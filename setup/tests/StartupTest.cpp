@@ -144,6 +144,7 @@ TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
     SetupRun run(pkg.Path() + L"\\setup.exe", L"EN", pkg.Path(), temp.Path());
     HWND main = run.WaitForWindow(kFormClass);
     ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(HurrySplash(run, main));
     EXPECT_EQ(FormWindows(run.ProcessId()).size(), 1u) << "a window not shown at start was made at start";
 
     HWND button = ::FindWindowExW(main, nullptr, L"Button", L"Printer Port &Setting");
@@ -159,7 +160,9 @@ TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
         EXPECT_EQ(FormWindows(run.ProcessId()).size(), 2u);  // made once, then shown again
 
         ::PostMessageW(manager, WM_CLOSE, 0, 0);
-        for (int i = 0; i < 200 && !::IsWindowEnabled(main); ++i) ::Sleep(25);
+        // Coming back to the main window shows the maker's splash again.
+        EXPECT_NE(run.WaitForWindow(L"OrvandelSetupLayered", 10000), nullptr);
+        EXPECT_TRUE(HurrySplash(run, main));
         EXPECT_TRUE(::IsWindowEnabled(main));
         EXPECT_FALSE(::IsWindowVisible(manager));
         EXPECT_EQ(run.WaitExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "closing the manager ended the program";

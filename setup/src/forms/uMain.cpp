@@ -141,6 +141,11 @@ void TFormMain::CreateControls() {
     for (const wchar_t* name : {L"lvPrinters", L"btnPrinterManager", L"btnStart", L"btnExit"}) font(name, Font(13));
     font(L"edtInfos", Font(13, FW_BOLD));
     ::SendMessageW(Control(L"statBarInfo"), SB_SIMPLE, TRUE, 0);
+    // The group box is drawn first and never over the controls it holds.
+    HWND group = Control(L"grpPrinters");
+    ::SetWindowLongPtrW(group, GWL_STYLE, ::GetWindowLongPtrW(group, GWL_STYLE) | WS_CLIPSIBLINGS);
+    ::SetWindowPos(group, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ui::UseClassicLook(group);  // its caption takes the maker's colour
     for (const wchar_t* name : {L"imgLogo", L"lblReadGuide", L"lblReadQuickGuide", L"lblReadManual"})
         TrackMouse(Control(name));
 }
@@ -283,10 +288,14 @@ void TFormMain::FormActivate() {
         m_splash = splash.get();
         splash->ShowModal();
         m_splash = nullptr;
+        // No input while the window fades in: it takes clicks once it is all there.
+        ::EnableWindow(Handle(), FALSE);
         if (!m_closeAfterActivation) FadeIn();
+        ::EnableWindow(Handle(), TRUE);
     }
-    ::SetWindowLongPtrW(Handle(), GWL_EXSTYLE, ::GetWindowLongPtrW(Handle(), GWL_EXSTYLE) & ~WS_EX_LAYERED);
-    ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+    // Fully opaque. The layered style itself stays: taking it away again
+    // leaves the window without its frame under Wine.
+    ::SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
 
     HWND lv = Control(L"lvPrinters");
     ListView_DeleteAllItems(lv);
@@ -301,6 +310,7 @@ void TFormMain::FormActivate() {
     }
     if (ListView_GetItemCount(lv) > 0) ListView_SetItemState(lv, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_iSelect = ListView_GetNextItem(lv, -1, LVNI_SELECTED);
+    if (::GetActiveWindow() == Handle()) ::SetFocus(lv);
 }
 
 void TFormMain::FadeIn() {

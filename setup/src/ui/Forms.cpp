@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "Messages.h"
+#include "win/Process.h"
 #include "win/Text.h"
 
 namespace ui {
@@ -398,6 +399,16 @@ void ShowCurrentError(HWND owner) noexcept {
     } catch (...) {
         // The text could not even be made; nothing may leave this function.
     }
+}
+
+void UseClassicLook(HWND control) noexcept {
+    // A control draws with a visual style only when the style library is
+    // loaded already; it is not loaded for this.
+    HMODULE theme = ::GetModuleHandleW(L"uxtheme.dll");
+    using SetWindowThemeFn = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+    const auto setWindowTheme = theme ? win::GetProc<SetWindowThemeFn>(theme, "SetWindowTheme") : nullptr;
+    // A blank, not an empty text: Wine refuses an empty one (it makes no atom of it).
+    if (setWindowTheme) setWindowTheme(control, L" ", L" ");
 }
 
 // --- the application -------------------------------------------------------------

@@ -202,6 +202,10 @@ private:
 
 TApplication& Application();
 
+// Draws the control without the visual style, so that the colours its
+// window sets (WM_CTLCOLOR...) are used; a group box's caption, say.
+void UseClassicLook(HWND control) noexcept;
+
 // Inside a catch block: shows the error being handled in the standard error
 // box, as the window procedure does for every handler; never throws.
 void ShowCurrentError(HWND owner) noexcept;

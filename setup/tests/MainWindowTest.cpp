@@ -1,0 +1,431 @@
+// The classic main window driven as a user drives it: the installer (with
+// the device-install library's scripted stand-ins inside) runs on a copy of
+// the sample package; the test picks a printer, clicks Install, reads and
+// answers each box, and then looks at Wine's spooler.
+#include <windows.h>
+#include <commctrl.h>
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "BufferDriver.h"
+#include "DevSetupFixture.h"
+#include "EngineTestEnv.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "SetupProcess.h"
+#include "devsetup/BridgeMessages.h"
+#include "tcpxcv.h"
+#include "win/Files.h"
+#include "win/Process.h"
+
+namespace {
+
+using namespace setuptest;
+using enginetest::EnvSwitch;
+
+constexpr wchar_t kFormClass[] = L"OrvandelSetupForm";
+constexpr wchar_t kSplashClass[] = L"OrvandelSetupLayered";
+constexpr wchar_t kBoxClass[] = L"#32770";
+// The main window's controls (forms/ControlIds.h).
+constexpr int kGroupId = 1001, kListId = 1002, kHintsId = 1003, kGuideId = 1004, kManualId = 1006, kStartId = 1008,
+              kExitId = 1009;
+constexpr int kSearchCancelId = 1205;
+
+// The sample's entries, in their order.
+enum TEntry { PT200, TH80, PT200N, TH58, PT300 };
+
+std::wstring ProgramFolder() { return win::ProgramFolder(); }
+
+// A box of the process that is showing now: its window, caption and text.
+struct TBox {
+    HWND window = nullptr;
+    std::wstring caption, text;
+};
+
+struct TFind {
+    DWORD pid;
+    const wchar_t* cls;
+    const wchar_t* title;  // null: any
+    HWND found;
+};
+BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<TFind*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if ((f->pid && pid != f->pid) || !::IsWindowVisible(h) || WindowClass(h) != f->cls) return TRUE;
+    if (f->title && WindowText(h).find(f->title) == std::wstring::npos) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+BOOL CALLBACK FindBoxText(HWND child, LPARAM p) {
+    auto* text = reinterpret_cast<std::wstring*>(p);
+    if (WindowClass(child) == L"Static" && text->empty()) *text = WindowText(child);
+    return TRUE;
+}
+
+// Waits for `done` to hold, up to `ms`.
+template <typename F>
+bool WaitFor(F done, DWORD ms = 20000) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    while (!done()) {
+        if (::GetTickCount64() > end) return false;
+        ::Sleep(25);
+    }
+    return true;
+}
+
+// The installer with the stand-in libraries on a copy of the sample package.
+class TInstallerRun {
+public:
+    explicit TInstallerRun(const std::wstring& args = L"EN") {
+        win::CopyTree(SampleDir(), m_pkg.Path());
+        ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
+        // The USB printer library of the tests, beside the installer as the real one is shipped.
+        ::CopyFileW((ProgramFolder() + L"DER_ER.DLL").c_str(), (m_pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
+        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", args, m_pkg.Path(), m_temp.Path());
+    }
+    ~TInstallerRun() {
+        if (m_main && ::IsWindow(m_main)) ::PostMessageW(m_main, WM_CLOSE, 0, 0);
+        m_run->WaitExit(5000);
+    }
+    TInstallerRun(const TInstallerRun&) = delete;
+    TInstallerRun& operator=(const TInstallerRun&) = delete;
+
+    const std::wstring& Package() const { return m_pkg.Path(); }
+    DWORD Pid() const { return m_run->ProcessId(); }
+    HWND Main() const { return m_main; }
+    HWND Item(int id) const { return ::GetDlgItem(m_main, id); }
+    // Through WM_GETTEXT: an edit control of another process keeps its text to itself otherwise.
+    std::wstring Text(int id) const {
+        wchar_t text[1024] = {};
+        ::SendMessageW(Item(id), WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+
+    // The main window once its first activation is over: the splash of the
+    // maker's brand is hurried by a double-click on its first picture.
+    bool Ready() {
+        m_main = m_run->WaitForWindow(kFormClass);
+        return m_main && HurrySplash(*m_run, m_main) &&
+               WaitFor([&] { return ::SendMessageW(Item(kListId), LVM_GETITEMCOUNT, 0, 0) > 0; });
+    }
+
+    HWND Window(const wchar_t* cls, const wchar_t* title = nullptr, DWORD ms = 20000) const {
+        HWND found = nullptr;
+        WaitFor(
+            [&] {
+                TFind f{Pid(), cls, title, nullptr};
+                ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+                found = f.found;
+                return found != nullptr;
+            },
+            ms);
+        return found;
+    }
+
+    // The next message box of the installer, as it reads.
+    std::optional<TBox> Box(DWORD ms = 30000) const {
+        HWND h = Window(kBoxClass, nullptr, ms);
+        if (!h) return std::nullopt;
+        TBox box{h, WindowText(h), L""};
+        // The text control is filled when the box shows; wait for it a moment.
+        WaitFor([&] {
+            box.text.clear();
+            ::EnumChildWindows(h, FindBoxText, reinterpret_cast<LPARAM>(&box.text));
+            return !box.text.empty();
+        }, 2000);
+        return box;
+    }
+    // Presses a button of the box (IDOK, IDYES, IDNO, IDCANCEL) and waits until it has gone.
+    static void Press(const TBox& box, int button) {
+        ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box.window, button)));
+        WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
+    }
+
+    // Selects an entry with the keyboard, as a user can: Home, then Right.
+    void Select(int entry) {
+        HWND list = Item(kListId);
+        ::PostMessageW(list, WM_KEYDOWN, VK_HOME, 0);
+        ::PostMessageW(list, WM_KEYUP, VK_HOME, 0);
+        for (int i = 0; i < entry; ++i) {
+            ::PostMessageW(list, WM_KEYDOWN, VK_RIGHT, 0);
+            ::PostMessageW(list, WM_KEYUP, VK_RIGHT, 0);
+        }
+        WaitFor([&] { return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == entry; }, 5000);
+    }
+    void ClickInstall() { ::PostMessageW(Item(kStartId), BM_CLICK, 0, 0); }
+    // The install has ended: the window takes input again.
+    bool Idle(DWORD ms = 30000) {
+        return WaitFor([&] { return ::IsWindowEnabled(Item(kExitId)) && ::IsWindowVisible(m_main); }, ms);
+    }
+
+private:
+    TempFolder m_pkg, m_temp;
+    std::unique_ptr<SetupRun> m_run;
+    HWND m_main = nullptr;
+};
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(enginetest::PrintUiFixtureInstalled()) << "the stand-in printui.dll is missing: run scripts/wine-env.sh up";
+        std::wstring previous;
+        if (GetDefaultPrinterName(previous)) m_previousDefault = previous;
+        for (const wchar_t* model : kModels) {
+            m_cleanup.queues.push_back(model);
+            m_cleanup.queues.push_back(std::wstring(model) + L" (Copy 1)");
+            m_cleanup.drivers.push_back(model);
+        }
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"3758096907");  // no printer attached
+    }
+    void TearDown() override {
+        if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
+        for (const auto& folder : m_staged) win::DeleteTree(folder);
+    }
+
+    // The stand-in registers the staged INF of the model, as the system hands back an unchanged copy.
+    void RegisterStaged(const std::wstring& model, const std::wstring& inf) {
+        const std::wstring staging = DriverStagingFolder(L"Orvandel", model);
+        m_staged.push_back(staging);
+        m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", staging + L"\\" + inf);
+        m_script.Set(L"ORV_FIXTURE_MODEL", model);
+    }
+
+    static constexpr const wchar_t* kModels[] = {L"Orvandel PT-200", L"Orvandel TH-80", L"Orvandel PT-200N",
+                                                  L"Orvandel TH-58", L"Orvandel PT-300"};
+    // The sample's printer names are fixed: installs of them take turns across test programs.
+    enginetest::DefaultPrinterLock m_lock;
+    devsetuptest::Script m_script;
+    enginetest::SpoolerCleanup m_cleanup;
+    std::optional<std::wstring> m_previousDefault;
+    std::vector<std::wstring> m_staged;
+};
+
+const std::wstring kRestartNote = L"\r\nNote: Some components would take effects only after restarting the computer.";
+
+std::wstring Installed(const std::wstring& queue, const std::wstring& port) {
+    return L"Printer driver (" + queue + L") has been successfully installed to print port " + port + L".";
+}
+
+TEST_F(MainWindow, SelectingAndDeselectingShowTheEntry) {
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    EXPECT_EQ(run.Text(kGroupId), L"Select printer : Orvandel PT-200");
+    EXPECT_EQ(run.Text(kHintsId), L"Hints : Select printer then click Install.");
+    EXPECT_TRUE(::IsWindowEnabled(run.Item(kGuideId)));    // Docs\InstallGuide.txt is there
+    EXPECT_FALSE(::IsWindowEnabled(run.Item(kManualId)));  // the entry names no manual
+    EXPECT_TRUE(::IsWindowEnabled(run.Item(kStartId)));
+
+    run.Select(TH80);
+    EXPECT_EQ(run.Text(kGroupId), L"Select printer : Orvandel TH-80");
+
+    // A click on the list's empty space takes the selection away.
+    HWND list = run.Item(kListId);
+    ::PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 220));
+    ::PostMessageW(list, WM_LBUTTONUP, 0, MAKELPARAM(500, 220));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindowEnabled(run.Item(kStartId)); }, 5000));
+    EXPECT_EQ(run.Text(kGroupId), L"Select printer :");
+    EXPECT_EQ(run.Text(kHintsId), L"Hints : left click the mouse to select a driver.");
+}
+
+TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Select(TH80);
+    run.ClickInstall();
+    const auto box = run.Box();  // no question first: the entry is quiet
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, L"Notice");
+    EXPECT_EQ(box->text, Installed(L"Orvandel TH-80", L"LPT1:"));
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+
+    const auto info = ReadPrinterInfo2(L"Orvandel TH-80");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PortName, L"LPT1:");
+    EXPECT_EQ(info->PrintProcessor, L"WinPrint");
+    EXPECT_FALSE(info->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY);
+    EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 0u);
+
+    // A failure the bridge reports after the install ended is explained by the window.
+    ::PostMessageW(run.Main(), devsetup::WM_INSTALL_FAILED, 0, ERROR_ACCESS_DENIED);
+    const auto failed = run.Box();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->text, L"Printer driver installation process failed: \r\n" + win::systemErrorText(5) +
+                                L"\r\nPlease install it later!");
+    TInstallerRun::Press(*failed, IDOK);
+}
+
+TEST_F(MainWindow, AnAttachedPrinterIsInstalledByTheProbeAndBecomesTheDefault) {
+    RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");
+    m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", L"LPT1:");
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    run.ClickInstall();
+    const auto question = run.Box();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text.rfind(L"Please connect the PC interface cable to the printer", 0), 0u) << question->text;
+    TInstallerRun::Press(*question, IDYES);
+    const auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel PT-200", L"LPT1:") + kRestartNote);  // PrintProcess is set
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+
+    EXPECT_FALSE(PrinterExists(L"Orvandel PT-200 (Copy 1)")) << "installed twice";
+    EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 0u);
+    std::wstring defaultPrinter;
+    ASSERT_TRUE(GetDefaultPrinterName(defaultPrinter));
+    EXPECT_EQ(defaultPrinter, L"Orvandel PT-200");
+}
+
+TEST_F(MainWindow, TheInstalledEntryIsTheOneChosenWhateverHappensToTheWindowMeanwhile) {
+    RegisterStaged(L"Orvandel PT-300", L"OPT300.inf");
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Select(PT300);
+    run.ClickInstall();
+    const auto question = run.Box();
+    ASSERT_TRUE(question);
+    // The window becomes the active one again while the question is up.
+    ::PostMessageW(run.Main(), WM_ACTIVATE, WA_ACTIVE, 0);
+    ::Sleep(300);
+    EXPECT_EQ(run.Window(kSplashClass, nullptr, 0), nullptr) << "the splash came back during the install";
+    TInstallerRun::Press(*question, IDYES);
+    const auto box = run.Box();
+    ASSERT_TRUE(box);
+    // A print-to-file entry: its local port is made, its processor set.
+    EXPECT_EQ(box->text, Installed(L"Orvandel PT-300", L"FILE.PRN") + kRestartNote);
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    spoolertest::PortCleanup ports{{L"FILE.PRN"}};
+
+    EXPECT_FALSE(PrinterExists(L"Orvandel PT-200"));
+    const auto info = ReadPrinterInfo2(L"Orvandel PT-300");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PortName, L"FILE.PRN");
+    EXPECT_EQ(info->PrintProcessor, L"winprint");
+    EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY);
+    EXPECT_EQ(::SendMessageW(run.Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), PT300);
+}
+
+TEST_F(MainWindow, AUsbPrinterWithoutAQueueGetsItAndTheFollowUpDocumentOpens) {
+    RegisterStaged(L"Orvandel TH-58", L"OTH58.inf");
+    const std::wstring port = L"USB" + std::to_wstring(100 + ::GetCurrentProcessId() % 800);
+    ASSERT_TRUE(AddLocalPort(port) || PortExists(port));
+    spoolertest::PortCleanup ports{{port}};
+    TempFolder lists;
+    WriteText(lists.Path() + L"\\usb.txt",
+              enginetest::Narrow(port) + "\tMFG:Orvandel;MDL:TH-58;DES:Orvandel TH-58 Receipt Printer;CMD:ESC;\r\n");
+    EnvSwitch usb(L"ORV_DERER_LIST", lists.Path() + L"\\usb.txt");
+
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Select(TH58);
+    run.ClickInstall();
+    auto box = run.Box();
+    ASSERT_TRUE(box);
+    TInstallerRun::Press(*box, IDYES);
+    box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel TH-58", port));
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    EXPECT_EQ(GetPrinterPort(L"Orvandel TH-58"), port);
+
+    // The entry's AfterRun, a text document, was opened by the shell (in the text editor's own process).
+    TFind editor{0, L"Notepad", L"TH-58 Quick Setup", nullptr};
+    WaitFor([&] {
+        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&editor));
+        return editor.found != nullptr;
+    });
+    ASSERT_NE(editor.found, nullptr) << "the follow-up document did not open";
+    ::PostMessageW(editor.found, WM_CLOSE, 0, 0);
+}
+
+TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
+    RegisterStaged(L"Orvandel PT-200N", L"OPT200N.inf");
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Select(PT200N);
+    run.ClickInstall();
+    auto box = run.Box();
+    ASSERT_TRUE(box);
+    TInstallerRun::Press(*box, IDYES);
+    HWND searching = run.Window(kFormClass, L"FormSearching");
+    ASSERT_NE(searching, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(run.Main()));
+    EXPECT_EQ(::GetWindow(searching, GW_OWNER), run.Main());
+    ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);  // closing it lets the install go on
+    box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel PT-200N", L"LPT1:"));
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    EXPECT_TRUE(::IsWindowVisible(run.Main()));
+    EXPECT_FALSE(::IsWindowVisible(searching));
+}
+
+TEST_F(MainWindow, AFailedRegistrationEndsAsACancellation) {
+    m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"");
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Select(TH80);
+    run.ClickInstall();
+    const auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, L"Cancel during the installation process.");
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_TRUE(::IsWindowEnabled(run.Item(kStartId)));
+}
+
+// The shipped 32-bit installer on 64-bit Windows installs online through the bridge and waits for it.
+TEST_F(MainWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
+    if (sizeof(void*) != 4 || !testenv::On64BitWindows()) GTEST_SKIP() << "only the 32-bit installer on 64-bit Windows uses the bridge";
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");  // present
+    struct Case {
+        const char* name;
+        const wchar_t* result;
+        const wchar_t* queues;
+        std::wstring text;
+        bool queue;
+    };
+    const Case cases[] = {
+        {"reports success", L"0", L"LPT1:", Installed(L"Orvandel TH-80", L"LPT1:"), true},
+        {"reports failure: offline instead", L"2", L"", Installed(L"Orvandel TH-80", L"LPT1:"), true},
+        {"ends without a report", L"exit", L"",
+         L"Printer driver installation process failed: \r\n" + win::systemErrorText(1067) + L"\r\nPlease install it later!",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.ClearLog();
+        m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
+        m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", c.queues);
+        TInstallerRun run;
+        ASSERT_TRUE(run.Ready());
+        run.Select(TH80);
+        run.ClickInstall();
+        const auto box = run.Box();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.text);
+        TInstallerRun::Press(*box, IDOK);
+        ASSERT_TRUE(run.Idle());
+        EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 1u);
+        EXPECT_EQ(PrinterExists(L"Orvandel TH-80"), c.queue);
+        EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
+        spoolertest::DeleteQueue(L"Orvandel TH-80");
+    }
+}
+
+}  // namespace
