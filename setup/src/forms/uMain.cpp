@@ -282,14 +282,14 @@ void TFormMain::FormActivate() {
     } done{*this};
 
     if (core::UpperAscii(m_strManufactor).find(L"ORVANDEL") != std::wstring::npos && !m_closeAfterActivation) {
+        // No input until the window has faded in: it takes clicks once it is all there.
+        ::EnableWindow(Handle(), FALSE);
         const auto splash = std::make_unique<TfrmWelcome>();
         splash->SetTitleColor(core::ParseOemColor(g_strInstaller.OEMColor));
         splash->Create();
         m_splash = splash.get();
         splash->ShowModal();
         m_splash = nullptr;
-        // No input while the window fades in: it takes clicks once it is all there.
-        ::EnableWindow(Handle(), FALSE);
         if (!m_closeAfterActivation) FadeIn();
         ::EnableWindow(Handle(), TRUE);
     }
