@@ -62,7 +62,8 @@ if [ -z "$shown" ]; then
   wait "$pid" 2>/dev/null || true
   exit 1
 fi
-sleep "${RUN_SETTLE_SECONDS:-1}"
+# The maker's splash takes about five seconds before the main window fades in.
+sleep "${RUN_SETTLE_SECONDS:-8}"
 shot=$build/run/screenshot.png
 import -window root "$shot"
 echo "setup.exe is running under Xvfb on $DISPLAY; screenshot: $shot"

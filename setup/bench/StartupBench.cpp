@@ -25,7 +25,9 @@ double TimeToWindow(const std::wstring& exe, const std::wstring& dir) {
     HWND w = run.WaitForWindow(L"", 30000);
     QueryPerformanceCounter(&shown);
     if (!w) return -1;
-    PostMessageW(w, WM_CLOSE, 0, 0);
+    // The installer's main window ends it (the first window seen may be its splash).
+    HWND main = run.WaitForWindow(L"OrvandelSetupForm", 0);
+    PostMessageW(main ? main : w, WM_CLOSE, 0, 0);
     run.WaitExit(10000);
     return Seconds(start, shown) * 1000.0;
 }

@@ -19,6 +19,7 @@
 #include "SetupProcess.h"
 #include "devsetup/BridgeMessages.h"
 #include "tcpxcv.h"
+#include "testing/Screenshot.h"
 #include "win/Files.h"
 #include "win/Process.h"
 
@@ -425,6 +426,61 @@ TEST_F(MainWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
         EXPECT_EQ(PrinterExists(L"Orvandel TH-80"), c.queue);
         EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
         spoolertest::DeleteQueue(L"Orvandel TH-80");
+    }
+}
+
+// Screenshots of the windows in each language, kept in the build tree
+// (setup/shots) for a person to look at: the splash, the main window, the
+// online question, the searching window and the outcome.
+TEST_F(MainWindow, ScreenshotsInEachLanguage) {
+    struct Case {
+        const wchar_t* language;
+        const wchar_t* title;
+        const wchar_t* group;
+    };
+    const Case cases[] = {
+        {L"EN", L"Orvandel Printer Driver Setup", L"Select printer : Orvandel PT-200"},
+        {L"SC", L"Orvandel 打印机驱动程序安装", L"选择打印机：Orvandel PT-200"},
+        {L"TC", L"Orvandel 印表機驅動程式安裝", L"選擇印表機：Orvandel PT-200"},
+    };
+    RegisterStaged(L"Orvandel PT-200N", L"OPT200N.inf");
+    const std::wstring dir = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::wstring lang = c.language;
+        spoolertest::DeleteQueue(L"Orvandel PT-200N");
+        TInstallerRun run(lang);
+        HWND main = nullptr;
+        ASSERT_TRUE(WaitFor([&] { return (main = run.Window(kFormClass, nullptr, 0)) != nullptr; }));
+        HWND splash = run.Window(kSplashClass);
+        ASSERT_NE(splash, nullptr);
+        ::Sleep(1300);  // two pictures and two dots
+        EXPECT_TRUE(testenv::SaveScreenshot(splash, dir + L"splash_" + lang + L".bmp"));
+        ASSERT_TRUE(run.Ready());
+        EXPECT_EQ(WindowText(run.Main()), c.title);
+        EXPECT_EQ(run.Text(kGroupId), c.group);
+        EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), dir + L"main_" + lang + L".bmp"));
+
+        run.Select(PT200N);
+        run.ClickInstall();
+        auto box = run.Box();
+        ASSERT_TRUE(box);
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(box->window, dir + L"question_" + lang + L".bmp"));
+        TInstallerRun::Press(*box, IDYES);
+        HWND searching = run.Window(kFormClass, L"FormSearching");
+        ASSERT_NE(searching, nullptr);
+        ::Sleep(300);
+        EXPECT_TRUE(testenv::SaveScreenshot(searching, dir + L"searching_" + lang + L".bmp"));
+        ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);
+        box = run.Box();
+        ASSERT_TRUE(box);
+        ::Sleep(300);
+        EXPECT_TRUE(testenv::SaveScreenshot(box->window, dir + L"installed_" + lang + L".bmp"));
+        TInstallerRun::Press(*box, IDOK);
+        ASSERT_TRUE(run.Idle());
+        ::Sleep(300);
+        EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), dir + L"after_" + lang + L".bmp"));
     }
 }
 
