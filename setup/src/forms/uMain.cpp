@@ -159,6 +159,12 @@ void TFormMain::FormCreate() {
     m_bWow64 = g_bWow64;
     m_iSelect = 0;
 
+    LoadOEMAppearance();
+}
+
+void TFormMain::LoadArtwork() {
+    if (m_artworkLoaded) return;
+    m_artworkLoaded = true;
     const HINSTANCE self = ::GetModuleHandleW(nullptr);
     m_programIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                         ::GetSystemMetrics(SM_CYICON), 0)));
@@ -166,7 +172,6 @@ void TFormMain::FormCreate() {
                                                       ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0)));
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_programIcon.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
-
     const auto glyph = [self](win::Icon& icon, const wchar_t* name, HWND button) {
         icon.reset(static_cast<HICON>(::LoadImageW(self, name, IMAGE_ICON, 16, 16, 0)));
         ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon.get()));
@@ -184,8 +189,6 @@ void TFormMain::FormCreate() {
         // The list view owns its image list and destroys it with itself.
         ListView_SetImageList(Control(L"lvPrinters"), ilPrinter, LVSIL_NORMAL);
     }
-
-    LoadOEMAppearance();
 }
 
 void TFormMain::LoadOEMAppearance() {
@@ -272,6 +275,9 @@ void TFormMain::FormShow() {
 void TFormMain::FormActivate() {
     if (m_busy || m_activating) return;
     m_activating = true;
+    // The window is fully transparent until these steps end: its icon, the
+    // buttons' glyphs and the list's picture are loaded now, not at start.
+    LoadArtwork();
     struct TDone {
         TFormMain& form;
         ~TDone() {

@@ -66,6 +66,7 @@ private:
     void EndProgram() override;
 
     void LoadOEMAppearance();
+    void LoadArtwork();  // the window's icon, the button glyphs and the list's printer picture, once
     // Runs an install (or a late outcome handler) and the retries it asks for.
     void RunInstall(const std::function<void()>& first);
     void EnableInstallControls(bool enable);
@@ -97,6 +98,7 @@ private:
     int m_hintsCounter = 0;           // the hints timer's tag: dots 0 to 6
     int m_busy = 0;                   // an install (with its questions and boxes) runs
     std::optional<bool> m_pendingRetry;  // a retry asked for by the failure handler: its online prompt
+    bool m_artworkLoaded = false;
     bool m_hourglass = false;         // from the start of an install's work to its end
     bool m_activatePending = false;   // an activation's steps are queued
     bool m_activating = false;        // the activation steps run (splash, fade, list)
