@@ -79,12 +79,13 @@ bool WaitFor(F done, DWORD ms = 20000) {
     return true;
 }
 
-// The installer with the stand-in libraries on a copy of the sample package.
+// The installer (by default the build carrying the stand-in libraries) on a
+// copy of the sample package.
 class TInstallerRun {
 public:
-    explicit TInstallerRun(const std::wstring& args = L"EN") {
+    explicit TInstallerRun(const std::wstring& args = L"EN", const char* exe = ORV_SETUP_STANDIN_EXE) {
         win::CopyTree(SampleDir(), m_pkg.Path());
-        ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
+        ::CopyFileW(testenv::WinePath(exe).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
         // The USB printer library of the tests, beside the installer as the real one is shipped.
         ::CopyFileW((ProgramFolder() + L"DER_ER.DLL").c_str(), (m_pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
         m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", args, m_pkg.Path(), m_temp.Path());
@@ -261,6 +262,27 @@ TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     EXPECT_EQ(failed->text, L"Printer driver installation process failed: \r\n" + win::systemErrorText(5) +
                                 L"\r\nPlease install it later!");
     TInstallerRun::Press(*failed, IDOK);
+}
+
+// The shipped installer with its own device-install library (and, on 64-bit
+// Windows, its own bridge): Wine has no such printer attached, so the probe
+// finds none and the printer is installed offline.
+TEST_F(MainWindow, TheShippedInstallerInstallsAnAbsentPrinterOffline) {
+    m_staged.push_back(DriverStagingFolder(L"Orvandel", L"Orvandel TH-80"));
+    TInstallerRun run(L"EN", ORV_SETUP_EXE);
+    ASSERT_TRUE(run.Ready());
+    run.Select(TH80);
+    run.ClickInstall();
+    const auto box = run.Box(60000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel TH-80", L"LPT1:"));
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    const auto info = ReadPrinterInfo2(L"Orvandel TH-80");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PortName, L"LPT1:");
+    EXPECT_EQ(info->DriverName, L"Orvandel TH-80");
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
 }
 
 TEST_F(MainWindow, AnAttachedPrinterIsInstalledByTheProbeAndBecomesTheDefault) {
