@@ -64,7 +64,12 @@ DWORD WINAPI ShowPrinterChangesInTitle(LPVOID param) noexcept {
                 const HANDLE waits[] = {watch->stop, change};
                 if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
                 DWORD flags = 0;
-                if (!::FindNextPrinterChangeNotification(change, &flags, nullptr, nullptr)) continue;
+                if (!::FindNextPrinterChangeNotification(change, &flags, nullptr, nullptr)) {
+                    // A notification that cannot be fetched and stays signalled would
+                    // have this thread spin: it ends instead.
+                    if (::WaitForSingleObject(change, 0) == WAIT_OBJECT_0) break;
+                    continue;
+                }
                 wchar_t time[64] = {};
                 ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 64);
                 wchar_t hex[16] = {};
