@@ -1,5 +1,7 @@
 // Hidden console commands, token privileges and the USB port search through DER_ER.DLL.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "testing/ImportHook.h"
 #include "testing/WineTestEnv.h"
 #include "MyUtils.h"
 #include "PrinterUtils.h"
@@ -61,6 +64,105 @@ TEST(RunCMD, EndsWithTheProcessNotWithItsChildren) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunCMD(Fixture(L"leave-child 10000"), output), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+}
+
+// What RunCMD's output pipe was made with, seen through this program's own
+// import of CreateNamedPipeW: the arguments, and the entries of the access
+// list the pipe then has, as "allow <SID>" / "deny <SID>" / "other".
+struct TPipeSeen {
+    std::wstring name;
+    DWORD openMode = 0, pipeMode = 0, instances = 0;
+    std::vector<std::wstring> access;
+};
+std::vector<TPipeSeen> g_pipesSeen;
+const testenv::ImportHook* g_pipeHook = nullptr;
+
+std::wstring SidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text)) return L"?";
+    const std::wstring s = text;
+    ::LocalFree(text);
+    return s;
+}
+
+std::vector<std::wstring> AccessEntries(HANDLE object) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) !=
+        ERROR_SUCCESS)
+        return {L"unreadable"};
+    std::vector<std::wstring> entries;
+    if (!dacl) entries.push_back(L"everyone (no list)");
+    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace)) continue;
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE)
+            entries.push_back(L"allow " + SidText(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart));
+        else if (header->AceType == ACCESS_DENIED_ACE_TYPE)
+            entries.push_back(L"deny " + SidText(&static_cast<ACCESS_DENIED_ACE*>(ace)->SidStart));
+        else
+            entries.push_back(L"other");
+    }
+    ::LocalFree(sd);
+    return entries;
+}
+
+HANDLE WINAPI RecordPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances, DWORD outSize, DWORD inSize,
+                         DWORD timeout, LPSECURITY_ATTRIBUTES security) {
+    const HANDLE pipe = g_pipeHook->original<decltype(&::CreateNamedPipeW)>()(name, openMode, pipeMode, instances, outSize,
+                                                                             inSize, timeout, security);
+    const DWORD error = ::GetLastError();
+    g_pipesSeen.push_back({name ? name : L"", openMode, pipeMode, instances,
+                           pipe != INVALID_HANDLE_VALUE ? AccessEntries(pipe) : std::vector<std::wstring>{}});
+    ::SetLastError(error);
+    return pipe;
+}
+
+std::wstring ThisUsersSid() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+    std::vector<BYTE> user(512);
+    DWORD size = 0;
+    const bool ok = ::GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size);
+    ::CloseHandle(token);
+    return ok ? SidText(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) : L"";
+}
+
+TEST(RunCMD, OutputPipeNoOtherProcessCanTake) {
+    testenv::ImportHook hook(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateNamedPipeW",
+                             reinterpret_cast<const void*>(&RecordPipe));
+    ASSERT_TRUE(hook.installed());
+    g_pipeHook = &hook;
+    g_pipesSeen.clear();
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::wstring> output;
+        EXPECT_EQ(RunCMD(Fixture(L"say hello"), output), 1);
+    }
+    g_pipeHook = nullptr;
+    ASSERT_EQ(g_pipesSeen.size(), 2u);
+
+    const std::wstring prefix = L"\\\\.\\pipe\\orvandel-runcmd-";
+    std::wstring random[2];
+    for (int run = 0; run < 2; ++run) {
+        const TPipeSeen& pipe = g_pipesSeen[run];
+        SCOPED_TRACE(pipe.name);
+        // The first and only instance of its name, for clients of this machine.
+        EXPECT_TRUE(pipe.openMode & FILE_FLAG_FIRST_PIPE_INSTANCE);
+        EXPECT_EQ(pipe.instances, 1u);
+        EXPECT_TRUE(pipe.pipeMode & PIPE_REJECT_REMOTE_CLIENTS);
+        // Its access list admits this user and nobody else.
+        EXPECT_EQ(pipe.access, std::vector<std::wstring>{L"allow " + ThisUsersSid()});
+        // A name of 128 random bits: nothing in it follows from the process, the time or an earlier name.
+        ASSERT_EQ(pipe.name.rfind(prefix, 0), 0u);
+        random[run] = pipe.name.substr(prefix.size());
+        EXPECT_EQ(random[run].size(), 32u);
+        EXPECT_EQ(random[run].find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+    }
+    ASSERT_EQ(random[0].size(), random[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < random[0].size(); ++i) differing += random[0][i] != random[1][i];
+    EXPECT_GE(differing, 16u) << random[0] << " / " << random[1];  // 30 on average for random digits
 }
 
 TEST(SetPrivilege, RaisesTheSystemsError) {
