@@ -10,7 +10,6 @@
 #include "MyUtils.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
-#include "Workspace.h"
 #include "core/StartupOptions.h"
 #include "devsetup/DevSetupApi.h"
 #include "win/Files.h"
@@ -71,12 +70,14 @@ win::KernelHandle StartBridge(const BridgePaths& paths, std::wstring commandLine
     return win::KernelHandle(pi.hProcess);
 }
 
-// A fresh empty file for the probe's answer, deleted with this object.
+// A fresh empty file for the probe's answer, deleted with this object. It
+// lies beside the bridge, in the installer's workspace: the installer reads
+// the answer back, so no program outside the workspace's protection may change it.
 class TExchangeFile {
 public:
-    TExchangeFile() {
+    explicit TExchangeFile(const std::wstring& folder) {
         wchar_t name[MAX_PATH + 1] = {};
-        if (::GetTempFileNameW(GetTempDirectory().c_str(), L"tmp", 0, name)) m_path = name;
+        if (::GetTempFileNameW(folder.c_str(), L"tmp", 0, name)) m_path = name;
     }
     ~TExchangeFile() {
         if (!m_path.empty()) ::DeleteFileW(m_path.c_str());
@@ -206,9 +207,9 @@ DWORD ExistReqInlineSetupDevice(HWND hOwner, const std::wstring& strDll32, const
 
 DWORD ExistInlineDevice64(HWND hOwner, const std::wstring& strHWID, const std::wstring& strInf, DWORD dwFlags,
                           const std::wstring& strDll64, const std::wstring& strBridge) {
-    const TExchangeFile exchange;
-    if (exchange.Path().empty()) return kBridgeNoAnswer;
     const BridgePaths paths = BridgePathsFor(strBridge, strDll64, strInf);
+    const TExchangeFile exchange(paths.folder);
+    if (exchange.Path().empty()) return kBridgeNoAnswer;
     core::BridgeRequest request{paths.bridge, HandleNumber(hOwner), paths.dll, paths.inf, strHWID, exchange.Path()};
     const auto commandLine = core::BuildBridgeCommandLine(request);
     // Refused before the start: the bridge would read another ID than the one meant.

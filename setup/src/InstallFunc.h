@@ -55,7 +55,7 @@ DWORD ExistReqInlineSetupDevice(HWND hOwner, const std::wstring& strDll32, const
                                 const std::wstring& strHWID, const std::wstring& strDll64);
 
 // The presence probe run by the bridge; its code comes back through the
-// exchange file. 1067 when the bridge did not answer, ERROR_INVALID_PARAMETER
+// exchange file, made in the bridge's folder (the workspace). 1067 when the bridge did not answer, ERROR_INVALID_PARAMETER
 // when the hardware ID or a path cannot be passed on its command line.
 DWORD ExistInlineDevice64(HWND hOwner, const std::wstring& strHWID, const std::wstring& strInf, DWORD dwFlags,
                           const std::wstring& strDll64, const std::wstring& strBridge);

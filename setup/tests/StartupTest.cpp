@@ -121,6 +121,22 @@ TEST(Startup, MissingSetupIniIsReported) {
     EXPECT_EQ(run.WaitExit(), 1u);
 }
 
+TEST(Startup, WorkspaceThatCannotBeMadeEndsTheStart) {
+    TempFolder pkg, temp;
+    MakePackage(pkg.Path());
+    // A file where the workspace's folders go.
+    WriteText(temp.Path() + L"\\Orvandel", "");
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path(), temp.Path());
+    ASSERT_NE(run.WaitForWindow(kBoxClass), nullptr);
+    EXPECT_EQ(run.WaitForWindow(kFormClass, 0), nullptr);
+    const auto seen = testenv::DismissMessageBox(run.ProcessId());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->caption, L"Error");
+    EXPECT_TRUE(seen->text.starts_with(L"Cannot create the folder " + WorkspaceRoot(temp.Path()) + L"\\:\r\n"))
+        << testing::PrintToString(seen->text);
+    EXPECT_EQ(run.WaitExit(), 1u);
+}
+
 TEST(Startup, ConfigurationErrorEndsWithTheSectionName) {
     struct Case { std::string ini; std::wstring text; };
     const Case cases[] = {
