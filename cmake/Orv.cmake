@@ -15,6 +15,11 @@ if(WIN32)
   # Shipped binaries carry no debug information (setup.exe embeds three of them).
   add_link_options($<$<NOT:$<CONFIG:Debug>>:-s>)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORV_WINE_RUN})
+  # The package version (project() in the top-level file) for the version
+  # resources and the tests.
+  configure_file(${CMAKE_SOURCE_DIR}/common/res/OrvVersion.h.in ${CMAKE_BINARY_DIR}/generated/OrvVersion.h @ONLY)
+  include_directories(${CMAKE_BINARY_DIR}/generated ${CMAKE_SOURCE_DIR}/common/res)
+  set(ORV_VERSION_RC_DEPENDS ${CMAKE_BINARY_DIR}/generated/OrvVersion.h ${CMAKE_SOURCE_DIR}/common/res/VersionInfo.rc2)
 elseif(ORV_FLAVOUR STREQUAL "native" AND ORV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
@@ -92,9 +97,17 @@ function(orv_add_gtest target)
   endforeach()
 endfunction()
 
-# Every Windows binary of this flavour, for the import check.
+# Every Windows binary of this flavour, for the import check. Its resource
+# scripts are rebuilt when the version changes (windres's includes are not
+# tracked).
 function(orv_windows_binary target)
   set_property(GLOBAL APPEND PROPERTY ORV_WINDOWS_BINARIES ${target})
+  get_target_property(sources ${target} SOURCES)
+  foreach(s IN LISTS sources)
+    if(s MATCHES "\\.rc$")
+      set_property(SOURCE ${s} APPEND PROPERTY OBJECT_DEPENDS ${ORV_VERSION_RC_DEPENDS})
+    endif()
+  endforeach()
 endfunction()
 
 function(orv_add_import_check)

@@ -2,7 +2,8 @@
 # Configures and builds every flavour: the 64-bit libraries first (the
 # 32-bit installer embeds them), then the 32-bit flavour, then the rest of
 # the 64-bit flavour (its test build of the installer embeds the 32-bit
-# library), then the native core with its tests and, with clang, the fuzzers.
+# library), then the native core with its tests and, with clang, the fuzzers;
+# last the release package (build/package/<name> and <name>.zip).
 #   BUILD_DIR  where the build trees go (default: build beside this script's repo)
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,4 +43,5 @@ ninja -C "$build/i686" -j"$jobs"
 ninja -C "$build/x86_64" -j"$jobs"
 [ -n "$fuzz_dir" ] && ninja -C "$fuzz_dir" -j"$jobs"
 ninja -C "$build/native" -j"$jobs"
+ninja -C "$build/i686" orv_package
 echo "build: done in $build"

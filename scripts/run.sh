@@ -19,11 +19,15 @@ if ! "$src/scripts/wine-run.sh" --can-run-32; then
 fi
 
 # The installer takes its driver folders from beside itself and Setup.Ini
-# from the working directory: give it a package folder of its own.
+# from the working directory: a copy of the release package, so that the
+# 64-bit stand-in never replaces the shipped setup.exe.
+release=$(ls -td "$build"/package/OrvandelDrovane-*/ | head -n 1)
+release=${release%/}
+echo "running $setup in a copy of $release"
 pkg=$build/run/package
 rm -rf "$pkg"
 mkdir -p "$pkg"
-cp -r "$src/sample/." "$pkg/"
+cp -r "$release/." "$pkg/"
 cp "$setup" "$pkg/setup.exe"
 
 headless=0

@@ -116,11 +116,15 @@ TEST(DebugOutput, ThreadRegistrationsComeAndGoWithTheirThreads) {
         param.pPrinterName = const_cast<wchar_t*>(name.c_str());
         ui->CommonUIProp(OEMCUIP_PRNPROP, &param);
     };
+    HANDLE announced = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::thread a([&] {
         announce(L"QueueAlpha");
+        SetEvent(announced);
         WaitForSingleObject(release, 10000);
     });
+    // The first thread stays registered while the others come and go.
+    EXPECT_EQ(WaitForSingleObject(announced, 10000), WAIT_OBJECT_0);
     std::thread([&] { announce(L"QueueBeta"); announce(L"QueueGamma"); }).join();
     DWORD longThread = 0;
     std::thread([&] {
@@ -134,6 +138,7 @@ TEST(DebugOutput, ThreadRegistrationsComeAndGoWithTheirThreads) {
     SetEvent(release);
     a.join();
     CloseHandle(release);
+    CloseHandle(announced);
     EXPECT_EQ(CountContaining(capture.Lines(), L"QueueAlpha"), 2);
     // A text longer than 260 characters is cut there and written all the same
     // (the debugger output carries it in the ANSI code page).
