@@ -123,7 +123,8 @@ std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
         }
     } else {
         parent += L"Orvandel\\Drovane\\";
-        if (!win::ForceDirectories(parent)) RaiseSystemError(L"Cannot create the folder " + parent, ::GetLastError());
+        if (!win::ForceDirectories(parent))
+            RaiseSystemError(L"Cannot create the folder " + win::ExtractFileDir(parent), ::GetLastError());
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::wstring stem = UniqueStem(temp);
@@ -132,7 +133,7 @@ std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
         if (::CreateDirectoryW(dir.c_str(), root.bProtected ? &sa : nullptr)) return dir;
         if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
-    RaiseSystemError(L"Cannot create a workspace folder in " + parent, ::GetLastError());
+    RaiseSystemError(L"Cannot create a workspace folder in " + win::ExtractFileDir(parent), ::GetLastError());
 }
 
 std::wstring GetTempDirectory() {

@@ -132,7 +132,7 @@ TEST(Startup, WorkspaceThatCannotBeMadeEndsTheStart) {
     const auto seen = testenv::DismissMessageBox(run.ProcessId());
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->caption, L"Error");
-    EXPECT_TRUE(seen->text.starts_with(L"Cannot create the folder " + WorkspaceRoot(temp.Path()) + L"\\:\r\n"))
+    EXPECT_TRUE(seen->text.starts_with(L"Cannot create the folder " + WorkspaceRoot(temp.Path()) + L":\r\n"))
         << testing::PrintToString(seen->text);
     EXPECT_EQ(run.WaitExit(), 1u);
 }

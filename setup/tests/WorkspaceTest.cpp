@@ -294,10 +294,10 @@ TEST_F(Workspace, DescriptorThatCannotBeAppliedEndsTheStart) {
             ASSERT_TRUE(win::ForceDirectories(root + L"Orvandel\\Drovane"));
             ExistingFoldersReport(kAdminOnly);
         }
-        const std::wstring failed = foldersThere ? root + L"Orvandel\\Drovane\\" : root + L"Orvandel";
+        const std::wstring failed = foldersThere ? root + L"Orvandel\\Drovane" : root + L"Orvandel";
         const std::wstring error = StartupErrorOf({root, true});
-        EXPECT_TRUE(error.starts_with(foldersThere ? L"Cannot create a workspace folder in " + failed
-                                                   : L"Cannot create the folder " + failed + L":\r\n"))
+        EXPECT_TRUE(error.starts_with((foldersThere ? L"Cannot create a workspace folder in " : L"Cannot create the folder ") +
+                                      failed + L":\r\n"))
             << error;
         EXPECT_GT(error.size(), error.find(L":\r\n") + 3) << error;  // the system's reason follows
         EXPECT_EQ(setuptest::ListFolders(foldersThere ? root + L"Orvandel\\Drovane" : root).size(), 0u);
