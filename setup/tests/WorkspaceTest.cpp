@@ -125,6 +125,17 @@ struct Naming {
     }
 };
 
+// GetFileInformationByHandle reporting every entry as a junction or link.
+struct SeenAsLinks {
+    static inline testenv::ImportHook* hook = nullptr;
+
+    static BOOL WINAPI Read(HANDLE file, LPBY_HANDLE_FILE_INFORMATION info) {
+        if (!hook->original<decltype(&::GetFileInformationByHandle)>()(file, info)) return FALSE;
+        info->dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+        return TRUE;
+    }
+};
+
 const std::wstring kAdminOnly = L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 class Workspace : public testing::Test {
@@ -238,8 +249,21 @@ TEST_F(Workspace, ExistingFoldersBelowTheProtectedRoot) {
     EXPECT_NE(error.find(L"Users may change it"), std::wstring::npos) << error;
     EXPECT_FALSE(win::DirectoryExists(orvandel + L"\\Drovane"));
 
-    // Only administrators can change it: used, and the rest made below it.
+    // A link: whatever it reports for itself, where it leads was never checked.
     ExistingFoldersReport(kAdminOnly);
+    {
+        testenv::ImportHook links(::GetModuleHandleW(nullptr), "kernel32.dll", "GetFileInformationByHandle",
+                                  reinterpret_cast<const void*>(&SeenAsLinks::Read));
+        ASSERT_TRUE(links.installed());
+        SeenAsLinks::hook = &links;
+        error = StartupErrorOf({root, true});
+        SeenAsLinks::hook = nullptr;
+    }
+    EXPECT_NE(error.find(orvandel + L" cannot hold the installer's files safely: it is a link to another place."),
+              std::wstring::npos)
+        << error;
+
+    // Only administrators can change it: used, and the rest made below it.
     const std::wstring ws = CreateWorkspace({root, true});
     EXPECT_TRUE(ws.starts_with(orvandel + L"\\Drovane\\tmp")) << ws;
     EXPECT_TRUE(win::DirectoryExists(ws));
