@@ -11,6 +11,7 @@
 
 #include "AppState.h"
 #include "FolderSecurity.h"
+#include "MyUtils.h"
 #include "core/StartupOptions.h"
 #include "win/Files.h"
 #include "win/Text.h"
@@ -95,13 +96,26 @@ std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
 
 TWorkspaceRoot GetWorkspaceRoot() {
     if (!IsElevated() || RunningOnWine()) return {GetTempDirectory(), false};
-    wchar_t data[MAX_PATH + 1] = {};
-    if (FAILED(::SHGetFolderPathW(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, data)) || !data[0])
+    const std::wstring folder = GetProgramDataDirectory();
+    if (folder.empty())
         throw EStartupError(L"The program-data folder of this system cannot be found, so the installer has no safe "
                             L"place for its files.");
-    std::wstring folder = data;
-    if (folder.back() != L'\\') folder += L'\\';
     return {folder, true};
+}
+
+// From the system's own record of its folders, never from the environment,
+// which the user sets. The shell library is loaded for this call only, so
+// a start that does not need it goes without.
+std::wstring GetProgramDataDirectory() {
+    using SHGetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const win::Library shell = LoadSystemLibrary(L"shell32.dll");
+    const auto getFolder = GetProc<SHGetFolderPathWFn>(shell.get(), "SHGetFolderPathW");
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!getFolder || FAILED(getFolder(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
+        return {};
+    std::wstring folder = path;
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder;
 }
 
 // Two programs running at once never share a workspace, and a folder of

@@ -40,6 +40,7 @@ TWorkspaceRoot GetWorkspaceRoot();
 // is used only when no one else can change it. Raises EStartupError.
 std::wstring CreateWorkspace(const TWorkspaceRoot& root);
 
-std::wstring GetTempDirectory();  // the temporary folder, long form, trailing backslash
+std::wstring GetTempDirectory();         // the temporary folder, long form, trailing backslash
+std::wstring GetProgramDataDirectory();  // the program-data folder, trailing backslash; empty when unknown
 int GetWindowsVersion();          // major * 10 + minor
 bool IsWow64();

@@ -190,6 +190,8 @@ TEST_F(Workspace, WineIsElevatedButKeepsNoDescriptorsSoTheTemporaryFolderStays) 
     const TWorkspaceRoot root = GetWorkspaceRoot();
     EXPECT_EQ(root.strFolder, GetTempDirectory());
     EXPECT_FALSE(root.bProtected);
+    // Where an elevated run on Windows would go.
+    EXPECT_EQ(GetProgramDataDirectory(), L"C:\\ProgramData\\");
 }
 
 TEST_F(Workspace, ProtectedRootGivesEveryFolderTheDescriptor) {
