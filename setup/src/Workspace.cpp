@@ -95,7 +95,7 @@ std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
 }  // namespace
 
 TWorkspaceRoot GetWorkspaceRoot() {
-    if (!IsElevated() || RunningOnWine()) return {GetTempDirectory(), false};
+    if (RunningOnWine() || !IsElevated()) return {GetTempDirectory(), false};
     const std::wstring folder = GetProgramDataDirectory();
     if (folder.empty())
         throw EStartupError(L"The program-data folder of this system cannot be found, so the installer has no safe "
@@ -122,7 +122,9 @@ std::wstring GetProgramDataDirectory() {
 // the chosen name that is already there (planted or left over) is never
 // reused: CreateDirectoryW must make it.
 std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
-    const std::wstring temp = GetTempDirectory();
+    // An unprotected root is the temporary folder itself (asking again costs
+    // about 2 ms of start-up under Wine).
+    const std::wstring temp = root.bProtected ? GetTempDirectory() : root.strFolder;
     if (root.strFolder.empty() || temp.empty()) throw EStartupError(L"Cannot find the temporary folder.");
     std::wstring parent = root.strFolder;
     TSecurityDescriptor sd;

@@ -35,7 +35,9 @@ struct TWorkspaceRoot {
 TWorkspaceRoot GetWorkspaceRoot();
 
 // Creates a workspace folder that did not exist before, below the root,
-// and returns it without a trailing backslash. Below a protected root each
+// and returns it without a trailing backslash. Its name comes from the
+// system's temporary-file naming in the temporary folder (an unprotected
+// root is taken to be that folder). Below a protected root each
 // folder is created for administrators only, and one that is already there
 // is used only when no one else can change it. Raises EStartupError.
 std::wstring CreateWorkspace(const TWorkspaceRoot& root);
