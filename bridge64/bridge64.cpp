@@ -3,9 +3,11 @@
 // install mode reports the install to the caller's window by message.
 #include "core/BridgeCommandLine.h"
 #include "core/HardwareIdMatch.h"
+#include "devsetup/BridgeMessages.h"
 #include "devsetup/DevSetupApi.h"
 #include "win/Files.h"
 #include "win/Handle.h"
+#include "win/Process.h"
 #include "win/Text.h"
 
 #include <windows.h>
@@ -14,8 +16,6 @@
 
 namespace {
 
-constexpr UINT WM_INSTALL_FAILED = 0x0401;
-constexpr UINT WM_INSTALL_DONE = 0x0402;
 constexpr int kNoInstallEntry = 3;
 constexpr DWORD kDefaultProbeFlags = 4;  // INSTALLFLAG_NONINTERACTIVE
 constexpr size_t kProbeTextBytes = 1023;
@@ -38,7 +38,7 @@ win::Library LoadDevSetup(const std::wstring& path) {
 
 template <typename Fn>
 Fn Entry(const win::Library& lib, const char* name) {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(lib.get(), name)));
+    return win::GetProc<Fn>(lib.get(), name);
 }
 
 // The library's 8-bit interface: the system ANSI code page, cut to the
@@ -95,7 +95,8 @@ void Install(const core::BridgeCommandLine& args) {
     if (args.handle != 0) {
         // The handle arrives as 32 bits; window handles are valid across 32- and 64-bit processes that way.
         const HWND target = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(args.handle));
-        ::SendMessageW(target, result <= devsetup::kDevSetupRestart ? WM_INSTALL_DONE : WM_INSTALL_FAILED, 0,
+        ::SendMessageW(target,
+                       result <= devsetup::kDevSetupRestart ? devsetup::WM_INSTALL_SUCCEEDED : devsetup::WM_INSTALL_FAILED, 0,
                        static_cast<LPARAM>(lastError));
     }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "win/DeviceList.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 
@@ -22,13 +23,6 @@ struct TUsbPrinter {
 // The printers of the last refresh; GetUSBHWID reads them by index.
 SRWLOCK g_lock = SRWLOCK_INIT;
 std::vector<TUsbPrinter> g_printers;
-
-struct DevInfoTraits {
-    using type = HDEVINFO;
-    static HDEVINFO empty() noexcept { return INVALID_HANDLE_VALUE; }
-    static void close(HDEVINFO h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-};
-using DevInfoSet = win::UniqueHandle<DevInfoTraits>;
 
 // The port the USB printing class gave the device: "Device Parameters" "PortName".
 std::string ReadPortName(HDEVINFO set, SP_DEVINFO_DATA& device) {
@@ -66,7 +60,7 @@ std::string ReadDeviceId(const wchar_t* devicePath) {
 
 std::vector<TUsbPrinter> ScanUsbPrinters() {
     std::vector<TUsbPrinter> printers;
-    DevInfoSet set(::SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
+    win::DeviceInfoList set(::SetupDiGetClassDevsW(&GUID_DEVINTERFACE_USBPRINT, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (!set) return printers;
     for (DWORD i = 0;; ++i) {
         SP_DEVICE_INTERFACE_DATA iface{};

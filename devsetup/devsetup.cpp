@@ -2,6 +2,7 @@
 // hardware ID (repairing their port name), installs Plug and Play drivers.
 #include "core/HardwareIdMatch.h"
 #include "devsetup/DevSetupApi.h"
+#include "win/DeviceList.h"
 #include "win/Handle.h"
 
 #include <windows.h>
@@ -33,10 +34,6 @@ enum StringId : UINT { IDS_FAIL_TEXT = 1, IDS_FAIL_CODE = 2, IDS_ERROR_CAPTION =
 constexpr size_t kFailureTextChars = 300;
 constexpr DWORD kSystemTextChars = 200;
 constexpr DWORD kInstanceIdFirstRead = 100;
-
-// Setup API device-information set.
-inline void destroyDeviceInfoList(HANDLE h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-using DeviceInfoSet = win::UniqueHandle<win::traits::InvalidEmpty<destroyDeviceInfoList>>;
 
 core::LeadByteTable AnsiLeadBytes() {
     core::LeadByteTable lead{};
@@ -155,7 +152,7 @@ BOOL FindExistDevice(LPCSTR wantedHwid, LPSTR foundHwid, LPSTR foundInstanceId) 
     }
 
     // Every class and also devices not attached now: an unplugged printer installed before still counts.
-    DeviceInfoSet set(::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+    win::DeviceInfoList set(::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
     if (!set) {
         ReportFailure("GetClassDevs(All Present Devices)");
         return FALSE;

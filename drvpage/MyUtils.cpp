@@ -11,6 +11,7 @@
 #include "oemui.h"
 #include "resource.h"
 #include "win/Handle.h"
+#include "win/Spooler.h"
 
 namespace drvpage {
 namespace {
@@ -20,20 +21,15 @@ constexpr int kUiVersionOn = 10;
 constexpr const wchar_t* kValueNames[2] = {L"MoveXMMTenth", L"MoveYMMTenth"};
 constexpr int kEditIds[2] = {IDC_EDIT_MOVE_X, IDC_EDIT_MOVE_Y};
 
-inline void closePrinter(HANDLE h) noexcept { ::ClosePrinter(h); }
-using Printer = win::UniqueHandle<win::traits::NullEmpty<HANDLE, closePrinter>>;
-
 // Paths live in 260-character buffers in the driver package's other parts: cut alike.
 std::wstring CutPath(std::wstring path) {
     if (path.size() > kPathChars - 1) path.resize(kPathChars - 1);
     return path;
 }
 
-Printer OpenPrinterForData(const wchar_t* name) {
+win::PrinterHandle OpenPrinterForData(const wchar_t* name) {
     PRINTER_DEFAULTSW defaults = {const_cast<wchar_t*>(L"RAW"), nullptr, PRINTER_ALL_ACCESS};
-    Printer printer;
-    if (!OpenPrinterW(const_cast<wchar_t*>(name), printer.put(), &defaults)) printer.release();
-    return printer;
+    return win::OpenPrinterHandle(name, &defaults);
 }
 
 std::wstring DriverDirectory() {
@@ -144,7 +140,7 @@ void MyLoadFDItemValues(HWND hDlg) {
     if (!ThreadPrinter(name) || !state) return;
     int32_t values[2];
     {
-        Printer printer = OpenPrinterForData(name);
+        win::PrinterHandle printer = OpenPrinterForData(name);
         if (!printer) {
             ERR(L"OpenPrinter Fail %d! can not load values !\r\n", static_cast<int>(GetLastError()));
             return;
@@ -206,11 +202,9 @@ void CheckOffsetText(HWND hDlg, int index) {
 
 std::optional<std::wstring> GetSettingsFilePath(const wchar_t* printerName) {
     const std::wstring dir = DriverDirectory();
-    Printer printer;
-    if (!printerName || !OpenPrinterW(const_cast<wchar_t*>(printerName), printer.put(), nullptr)) {
-        printer.release();
-        return std::nullopt;
-    }
+    if (!printerName) return std::nullopt;
+    win::PrinterHandle printer = win::OpenPrinterHandle(printerName);
+    if (!printer) return std::nullopt;
     const auto driver = DriverName(printer.get());
     if (!driver) return std::nullopt;
     return CutPath(dir + *driver + L".Dat");
@@ -271,7 +265,7 @@ void SaveOffset(int index) {
     wchar_t name[kPathChars];
     const OffsetState* state = GetThreadOffsetState();
     if (!ThreadPrinter(name) || !state) return;
-    Printer printer = OpenPrinterForData(name);
+    win::PrinterHandle printer = OpenPrinterForData(name);
     if (!printer) {
         ERR(L"Save Value Error, OpenPrinter Fail !!!\r\n");
         return;

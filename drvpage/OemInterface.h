@@ -28,14 +28,14 @@
 #define QCP_PROFILEDISK 0x0002
 
 // Header of every plug-in's private devmode section.
-typedef struct _OEM_DMEXTRAHEADER {
+typedef struct OEM_DMEXTRAHEADER {
     DWORD dwSize;
     DWORD dwSignature;
     DWORD dwVersion;
 } OEM_DMEXTRAHEADER, *POEM_DMEXTRAHEADER;
 
 // Parameter block of DevMode; the host owns both sections.
-typedef struct _OEMDMPARAM {
+typedef struct OEMDMPARAM {
     DWORD cbSize;
     PVOID pdriverobj;
     HANDLE hPrinter;
@@ -48,13 +48,13 @@ typedef struct _OEMDMPARAM {
 } OEMDMPARAM, *POEMDMPARAM;
 
 // The driver UI's handle of the sheet being shown, passed back to it unchanged.
-typedef struct _OEMUIOBJ {
+typedef struct OEMUIOBJ {
     DWORD cbSize;
     PVOID pOemUIProcs;
 } OEMUIOBJ, *POEMUIOBJ;
 
 // What the driver asks DevQueryPrintEx about a job.
-typedef struct _DEVQUERYPRINT_INFO {
+typedef struct DEVQUERYPRINT_INFO {
     WORD cbSize;
     WORD Level;
     HANDLE hPrinter;
@@ -64,11 +64,11 @@ typedef struct _DEVQUERYPRINT_INFO {
     DWORD cchNeeded;
 } DEVQUERYPRINT_INFO, *PDEVQUERYPRINT_INFO;
 
-typedef struct _OEMCUIPPARAM* POEMCUIPPARAM;
+typedef struct OEMCUIPPARAM* POEMCUIPPARAM;
 typedef LONG(APIENTRY* OEMCUIPCALLBACK)(PCPSUICBPARAM, POEMCUIPPARAM);
 
 // Parameter block of CommonUIProp.
-typedef struct _OEMCUIPPARAM {
+typedef struct OEMCUIPPARAM {
     DWORD cbSize;
     POEMUIOBJ poemuiobj;
     HANDLE hPrinter;

@@ -6,8 +6,6 @@ else()
   set(ORV_DEVSETUP_OWN ${ORV_DEVSETUP64})
   add_dependencies(setup_tests bridge64)
 endif()
-# The library binding calls the library through its export types.
-target_link_libraries(setup_lib PUBLIC devsetup_api)
 add_dependencies(setup_tests devsetup fixture_devsetup_full fixture_devsetup_bare)
 target_compile_definitions(setup_tests PRIVATE
   ORV_FIXTURE_DEVSETUP_DIR="${CMAKE_BINARY_DIR}/fixtures/devsetup"

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "../../common/testing/DeviceInstances.h"
-#include "../../common/testing/MessageBoxWatch.h"
-#include "../../common/testing/ResultWindow.h"
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/DeviceInstances.h"
+#include "testing/MessageBoxWatch.h"
+#include "testing/ResultWindow.h"
+#include "testing/WineTestEnv.h"
 
 namespace {
 
-constexpr UINT kInstallFailed = 0x0401;
-constexpr UINT kInstallDone = 0x0402;
+using devsetup::WM_INSTALL_FAILED;
+using devsetup::WM_INSTALL_SUCCEEDED;
 
 using testenv::ResultWindow;
 
@@ -164,10 +164,10 @@ TEST_F(Bridge, InstallReportsTheResultToTheWindow) {
         UINT message;
         LPARAM lParam;
     } cases[] = {
-        {L"0", L"0", kInstallDone, 0},
-        {L"1", L"5", kInstallDone, 5},                                      // installed, restart needed
-        {L"-1", L"1223", kInstallDone, 1223},                               // no function driver counts as done
-        {L"2", L"3758096907", kInstallFailed, static_cast<LPARAM>(0xE000020Bu)},  // kept unsigned
+        {L"0", L"0", WM_INSTALL_SUCCEEDED, 0},
+        {L"1", L"5", WM_INSTALL_SUCCEEDED, 5},                                      // installed, restart needed
+        {L"-1", L"1223", WM_INSTALL_SUCCEEDED, 1223},                               // no function driver counts as done
+        {L"2", L"3758096907", WM_INSTALL_FAILED, static_cast<LPARAM>(0xE000020Bu)},  // kept unsigned
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
@@ -192,7 +192,7 @@ TEST_F(Bridge, InstallReportsTheResultToTheWindow) {
 }
 
 TEST_F(Bridge, OlderInstallEntryReportsWithoutAnErrorCode) {
-    const struct { const wchar_t* result; UINT message; } cases[] = {{L"0", kInstallDone}, {L"2", kInstallFailed}};
+    const struct { const wchar_t* result; UINT message; } cases[] = {{L"0", WM_INSTALL_SUCCEEDED}, {L"2", WM_INSTALL_FAILED}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_window.received.clear();
@@ -233,7 +233,7 @@ TEST_F(Bridge, MissingLibraryOrEntryShowsABox) {
             EXPECT_TRUE(m_window.received.empty());
         } else {
             ASSERT_EQ(m_window.received.size(), 1u);
-            EXPECT_EQ(m_window.received[0].message, kInstallFailed);
+            EXPECT_EQ(m_window.received[0].message, WM_INSTALL_FAILED);
             EXPECT_EQ(m_window.received[0].lParam, 0);
         }
     }
@@ -290,10 +290,10 @@ TEST_F(Bridge, RealLibraryPassesTheSystemsCodeOn) {
         LPARAM lParam;
         const wchar_t* probe;  // "Ret" of a probe for the same ID
     } cases[] = {
-        {present, kInstallDone, 0, L"0"},
-        {restart, kInstallDone, 0, L"0"},
-        {refused, kInstallFailed, ERROR_ACCESS_DENIED, L"5"},
-        {absent, kInstallFailed, static_cast<LPARAM>(0xE000020Bu), L"3758096907"},  // kept unsigned
+        {present, WM_INSTALL_SUCCEEDED, 0, L"0"},
+        {restart, WM_INSTALL_SUCCEEDED, 0, L"0"},
+        {refused, WM_INSTALL_FAILED, ERROR_ACCESS_DENIED, L"5"},
+        {absent, WM_INSTALL_FAILED, static_cast<LPARAM>(0xE000020Bu), L"3758096907"},  // kept unsigned
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hwid);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "win/Handle.h"
+#include "win/Text.h"
 
 namespace win {
 namespace {
@@ -22,6 +23,20 @@ bool FileExists(const std::wstring& path) {
 bool DirectoryExists(const std::wstring& path) {
     const DWORD a = Attributes(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring TempDirectory() {
+    wchar_t shortPath[MAX_PATH + 1] = {};
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, shortPath);
+    if (n == 0 || n > MAX_PATH) return {};
+    const DWORD len = ::GetLongPathNameW(shortPath, nullptr, 0);
+    if (len == 0) return shortPath;
+    std::wstring longPath(len, L'\0');
+    const DWORD got = ::GetLongPathNameW(shortPath, longPath.data(), len);
+    if (got == 0 || got >= len) return shortPath;
+    longPath.resize(got);
+    if (longPath.back() != L'\\') longPath += L'\\';
+    return longPath;
 }
 
 std::wstring ExpandFileName(const std::wstring& path) {
@@ -125,6 +140,25 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, size_t limit) {
     }
     bytes.resize(done);
     return true;
+}
+
+std::optional<std::wstring> ReadTextFile(const std::wstring& path, size_t limit) {
+    std::string bytes;
+    if (!ReadWholeFile(path, bytes, limit)) return std::nullopt;
+    const std::string_view text(bytes);
+    const bool littleEndian = text.starts_with("\xFF\xFE");
+    if (littleEndian || text.starts_with("\xFE\xFF")) {
+        // A last odd byte is no character.
+        std::wstring wide((text.size() - 2) / 2, L'\0');
+        for (size_t i = 0; i < wide.size(); ++i) {
+            const auto first = static_cast<unsigned char>(text[2 + 2 * i]);
+            const auto second = static_cast<unsigned char>(text[3 + 2 * i]);
+            wide[i] = static_cast<wchar_t>(littleEndian ? first | (second << 8) : (first << 8) | second);
+        }
+        return wide;
+    }
+    if (text.starts_with("\xEF\xBB\xBF")) return fromUtf8(text.substr(3));
+    return fromAnsi(text);
 }
 
 }  // namespace win

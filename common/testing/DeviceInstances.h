@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "win/Handle.h"
+#include "win/DeviceList.h"
 
 namespace testenv {
 
@@ -22,7 +22,7 @@ public:
     DeviceInstances() = default;
     ~DeviceInstances() {
         for (const auto& id : m_created) {
-            DeviceInfoSet set(::SetupDiCreateDeviceInfoList(nullptr, nullptr));
+            win::DeviceInfoList set(::SetupDiCreateDeviceInfoList(nullptr, nullptr));
             SP_DEVINFO_DATA d{};
             d.cbSize = sizeof d;
             if (::SetupDiOpenDeviceInfoA(set.get(), id.c_str(), nullptr, 0, &d)) ::SetupDiRemoveDevice(set.get(), &d);
@@ -38,7 +38,7 @@ public:
     [[nodiscard]] bool Create(const std::string& instanceId, const std::vector<std::string>& hwids) {
         // The printer class: the class real printer instances carry.
         static const GUID printerClass = {0x4d36e979, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
-        DeviceInfoSet set(::SetupDiCreateDeviceInfoList(&printerClass, nullptr));
+        win::DeviceInfoList set(::SetupDiCreateDeviceInfoList(&printerClass, nullptr));
         if (!set) return false;
         SP_DEVINFO_DATA d{};
         d.cbSize = sizeof d;
@@ -64,9 +64,6 @@ public:
     }
 
 private:
-    static void destroyDeviceInfoList(HANDLE h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-    using DeviceInfoSet = win::UniqueHandle<win::traits::InvalidEmpty<destroyDeviceInfoList>>;
-
     std::vector<std::string> m_created;
 };
 

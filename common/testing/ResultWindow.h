@@ -1,11 +1,13 @@
-// A hidden window of a test that records the install result messages
-// ($0401 failed, $0402 succeeded) a bridge process sends to it.
+// A hidden window of a test that records the install result messages a
+// bridge process sends to it (devsetup::WM_INSTALL_FAILED, WM_INSTALL_SUCCEEDED).
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "devsetup/BridgeMessages.h"
 
 namespace testenv {
 
@@ -55,7 +57,7 @@ private:
             ::SetWindowLongPtrW(h, GWLP_USERDATA,
                                 reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
         auto* self = reinterpret_cast<ResultWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-        if (self && (msg == 0x0401 || msg == 0x0402)) {
+        if (self && (msg == devsetup::WM_INSTALL_FAILED || msg == devsetup::WM_INSTALL_SUCCEEDED)) {
             self->received.push_back({msg, wp, lp});
             return 0;
         }

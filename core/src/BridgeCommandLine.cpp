@@ -1,7 +1,7 @@
 // Command line of the 64-bit bridge.
 #include "core/BridgeCommandLine.h"
 
-#include "core/StartupOptions.h"
+#include "core/AsciiText.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ArgQuote.h"
-#include "core/StartupOptions.h"
+#include "core/AsciiText.h"
 
 namespace core {
 namespace {
@@ -113,6 +113,11 @@ std::optional<uint32_t> ParseProbeResult(std::wstring_view text) {
     if (!negative && value > UINT64_C(9223372036854775807)) return std::nullopt;
     if (negative) value = ~value + 1;
     return static_cast<uint32_t>(value);
+}
+
+uint32_t ReadProbeAnswer(IProfileSource& exchange) {
+    const std::wstring none = std::to_wstring(kProbeNoAnswer);
+    return ParseProbeResult(exchange.ReadString(L"Data", L"Ret", none)).value_or(kProbeNoAnswer);
 }
 
 }  // namespace core

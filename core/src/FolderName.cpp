@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/StartupOptions.h"
+#include "core/AsciiText.h"
 
 namespace core {
 

@@ -1,14 +1,14 @@
 // The rules that turn one Setup.Ini section into an install entry.
 #include "core/InstallInfos.h"
 
-#include "core/StartupOptions.h"
+#include "core/AsciiText.h"
 
 namespace core {
 namespace {
 
 // Drops one trailing backslash; "" is the program's own folder, "*" stays
 // "*" (it never exists), anything else is relative to the program folder.
-std::wstring ApplyFolderRule(std::wstring value, const TInstallContext& ctx) {
+std::wstring ApplyFolderRule(std::wstring value, const TEntryEnvironment& ctx) {
     if (!value.empty() && value.back() == L'\\') value.pop_back();
     if (value.empty()) {
         std::wstring dir = ctx.ProgramPath;
@@ -21,7 +21,7 @@ std::wstring ApplyFolderRule(std::wstring value, const TInstallContext& ctx) {
 
 // A link that is not a web address is a file or folder below the program
 // folder; one that does not exist is dropped.
-std::wstring ApplyLinkRule(const std::wstring& value, const TInstallContext& ctx, IPathProbe& paths) {
+std::wstring ApplyLinkRule(const std::wstring& value, const TEntryEnvironment& ctx, IPathProbe& paths) {
     if (value.empty() || UpperAscii(value.substr(0, 4)) == L"HTTP") return value;
     std::wstring full = ctx.ProgramPath + value;
     if (!paths.FileExists(full) && !paths.DirectoryExists(full)) return {};
@@ -30,7 +30,7 @@ std::wstring ApplyLinkRule(const std::wstring& value, const TInstallContext& ctx
 
 class EntryReader {
 public:
-    EntryReader(IProfileSource& ini, IPathProbe& paths, const TInstallContext& ctx, const std::wstring& section)
+    EntryReader(IProfileSource& ini, IPathProbe& paths, const TEntryEnvironment& ctx, const std::wstring& section)
         : m_ini(ini), m_paths(paths), m_ctx(ctx), m_section(section) {}
 
     TRInstallInfo Read() {
@@ -109,7 +109,7 @@ private:
 
     IProfileSource& m_ini;
     IPathProbe& m_paths;
-    const TInstallContext& m_ctx;
+    const TEntryEnvironment& m_ctx;
     const std::wstring& m_section;
 };
 
@@ -119,7 +119,7 @@ std::wstring IndexErrorText(int maxIndex, int index) {
     return L"获取设置组的时候超出索引，最大为" + std::to_wstring(maxIndex) + L"，输入为" + std::to_wstring(index);
 }
 
-void TInstallInfos::LoadSettings(IProfileSource* ini, IPathProbe& paths, const TInstallContext& context) {
+void TInstallInfos::LoadSettings(IProfileSource* ini, IPathProbe& paths, const TEntryEnvironment& context) {
     if (!ini) return;
     m_slPrinters = ini->SectionNames();
     m_InfoItems.assign(m_slPrinters.size(), TRInstallInfo{});

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/AsciiText.h"
+
 namespace core {
 namespace {
 
@@ -23,14 +25,6 @@ Chinese ChineseKind(uint16_t langId) {
 }
 
 }  // namespace
-
-std::wstring UpperAscii(std::wstring s) {
-    for (auto& c : s)
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
-    return s;
-}
-
-bool SameTextAscii(const std::wstring& a, const std::wstring& b) { return UpperAscii(a) == UpperAscii(b); }
 
 StartupOptions ParseStartupOptions(const std::vector<std::wstring>& params) {
     StartupOptions o;

@@ -16,7 +16,7 @@ TEST(BridgeCommandLine, SplitsOnBlanksAndKeepsQuotedSpaces) {
         {L"x \"unterminated quote", {L"x", L"unterminated quote"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.tokens.size() << " tokens");
+        SCOPED_TRACE(c.line);
         EXPECT_EQ(core::SplitCommandLine(c.line), c.tokens);
     }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FakeProfile.h"
 #include "core/BridgeCommandLine.h"
 
 namespace {
@@ -102,6 +103,22 @@ TEST(DevSetupBinding, ProbeResultTable) {
         {L"-", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(core::ParseProbeResult(c.text), c.code) << c.text;
+}
+
+TEST(DevSetupBinding, ProbeAnswerFromTheExchangeFile) {
+    struct Case { std::vector<std::wstring> lines; uint32_t code; };
+    const Case cases[] = {
+        {{L"[Data]", L"Flag=4", L"Ret=3758096907"}, 0xE000020B},
+        {{L"[data]", L"  ret =  -1  "}, 0xFFFFFFFF},  // names in any case, blanks around the value
+        {{L"[Data]", L"Flag=4"}, core::kProbeNoAnswer},        // the bridge wrote nothing
+        {{L"[Data]", L"Ret=busy"}, core::kProbeNoAnswer},
+        {{L"[Other]", L"Ret=0"}, core::kProbeNoAnswer},
+        {{}, core::kProbeNoAnswer},
+    };
+    for (const auto& c : cases) {
+        fake::Profile exchange(c.lines);
+        EXPECT_EQ(core::ReadProbeAnswer(exchange), c.code) << testing::PrintToString(c.lines);
+    }
 }
 
 }  // namespace

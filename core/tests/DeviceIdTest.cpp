@@ -18,7 +18,7 @@ TEST(DeviceId, FieldTable) {
         {L"MDL:a:b;c", L"MDL", L"a:b"},
         {L"", L"MDL", L""},
     };
-    for (const auto& c : cases) EXPECT_EQ(core::GetDeviceIdField(c.id, c.key), c.value) << static_cast<int>(&c - cases);
+    for (const auto& c : cases) EXPECT_EQ(core::GetDeviceIdField(c.id, c.key), c.value) << c.id << " " << c.key;
 }
 
 using List = std::vector<std::wstring>;
@@ -34,7 +34,7 @@ TEST(ListFilters, KeepItemsWithPrefixTable) {
     for (const auto& c : cases) {
         List items = c.items;
         core::KeepItemsWithPrefix(items, c.prefix);
-        EXPECT_EQ(items, c.kept) << static_cast<int>(&c - cases);
+        EXPECT_EQ(items, c.kept) << testing::PrintToString(c.items) << " with " << c.prefix;
     }
 }
 
@@ -50,7 +50,7 @@ TEST(ListFilters, RemoveListedItemsTable) {
     for (const auto& c : cases) {
         List items = c.items;
         core::RemoveListedItems(items, c.listed);
-        EXPECT_EQ(items, c.left) << static_cast<int>(&c - cases);
+        EXPECT_EQ(items, c.left) << testing::PrintToString(c.items) << " less " << testing::PrintToString(c.listed);
     }
 }
 
@@ -80,7 +80,7 @@ TEST(UsbPrinter, DescriptionAndMatchTable) {
         {L"MFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300;", 0, L"", L"", L"DR-300", L"", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(&c - cases));
+        SCOPED_TRACE(testing::Message() << c.id << " #" << c.index << ", model " << c.model << ", hardware ID " << c.hwid);
         const auto d = core::DescribeUsbPrinter(c.id, c.index);
         EXPECT_EQ(d.description, c.description);
         EXPECT_EQ(d.compatibleId, c.cid);

@@ -25,7 +25,7 @@ TEST(InfVersion, CompareTable) {
         {L"02/29/2012,1.0", L"02/27/2012,1.0", 1},           // a leap day is a date
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+        SCOPED_TRACE(testing::Message() << c.first << L" against " << c.second);
         EXPECT_EQ(core::CompareDriverVer(c.first, c.second), c.result);
     }
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-using core::TInstallContext;
+using core::TEntryEnvironment;
 using core::TInstallInfos;
 using core::TRInstallInfo;
 
@@ -28,7 +28,7 @@ std::vector<std::wstring> Section(const std::wstring& name, std::vector<std::wst
     return lines;
 }
 
-TRInstallInfo LoadOne(const std::vector<std::wstring>& lines, TInstallContext ctx = {kProg, 61, L"EN"}) {
+TRInstallInfo LoadOne(const std::vector<std::wstring>& lines, TEntryEnvironment ctx = {kProg, 61, L"EN"}) {
     fake::Profile ini(lines);
     auto paths = PackagePaths();
     TInstallInfos infos;
@@ -84,7 +84,7 @@ TEST(InstallInfos, NumbersDivisionAndBooleans) {
         {{L"printermanager=0x1"}, 1, 0, true},          // keys in any case
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case with " << c.extra.size() << " lines, first " << c.extra[0].size());
+        SCOPED_TRACE(testing::PrintToString(c.extra));
         const TRInstallInfo r = LoadOne(Section(L"P", c.extra));
         EXPECT_EQ(r.ViewMode, c.viewMode);
         EXPECT_EQ(r.Index, c.index);
@@ -122,7 +122,7 @@ TEST(InstallInfos, ConfigurationErrorsNameTheSection) {
         {3, L"DriverDir=Docs", L"Printer A 指定的INF文件不存在！"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "line " << c.dropLine);
+        SCOPED_TRACE(testing::Message() << "line " << c.dropLine << " made " << c.replacement);
         auto lines = Section(L"Printer A");
         lines[static_cast<size_t>(c.dropLine)] = c.replacement;
         EXPECT_EQ(LoadError(lines), c.message);

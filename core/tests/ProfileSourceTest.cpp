@@ -16,7 +16,7 @@ TEST(IniInteger, ParsesLikeTheIniReader) {
         {L"0x", -5},       {L"$", -5},      {L"1 2", -5},      {L"-", -5},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text of length " << wcslen(c.text));
+        SCOPED_TRACE(c.text);
         EXPECT_EQ(core::ParseIniInteger(c.text, -5), c.expected);
     }
 }

@@ -23,7 +23,7 @@ TEST(StartupOptions, CommandLineTable) {
         {{L"ENG"}, L"", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "params " << c.params.size());
+        SCOPED_TRACE(testing::PrintToString(c.params));
         const auto o = core::ParseStartupOptions(c.params);
         EXPECT_EQ(o.language, c.language);
         EXPECT_EQ(o.managerMode, c.manager);

@@ -2,6 +2,7 @@
 // device search over SetupAPI devices created in the prefix, INF
 // registration and the install entry's checks.
 #include "devsetup/DevSetupApi.h"
+#include "win/DeviceList.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 
@@ -16,18 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "../../common/testing/DeviceInstances.h"
-#include "../../common/testing/ImportHook.h"
-#include "../../common/testing/MessageBoxWatch.h"
-#include "../../common/testing/ResultWindow.h"
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/DeviceInstances.h"
+#include "testing/ImportHook.h"
+#include "testing/MessageBoxWatch.h"
+#include "testing/ResultWindow.h"
+#include "testing/WineTestEnv.h"
 
 namespace {
 
 using namespace devsetup;
 
-inline void destroyDeviceInfoList(HANDLE h) noexcept { ::SetupDiDestroyDeviceInfoList(h); }
-using DeviceInfoSet = win::UniqueHandle<win::traits::InvalidEmpty<destroyDeviceInfoList>>;
+using win::DeviceInfoList;
 
 // The library, freshly loaded: every flag off and no error reported yet.
 class Library {
@@ -252,7 +252,7 @@ TEST_F(DevSetupDevices, FindsByTheEndOfAHardwareId) {
 
 TEST_F(DevSetupDevices, WalksPastADeviceWithoutHardwareIds) {
     // The device without IDs comes first in the walk.
-    DeviceInfoSet set(::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
+    DeviceInfoList set(::SetupDiGetClassDevsA(nullptr, nullptr, nullptr, DIGCF_ALLCLASSES));
     ASSERT_TRUE(set.valid());
     int noIdsAt = -1, usbAt = -1;
     SP_DEVINFO_DATA d{};

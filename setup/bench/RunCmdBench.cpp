@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/WineTestEnv.h"
 #include "MyUtils.h"
 
 namespace {

@@ -35,6 +35,14 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The fastest run that showed a window.
+double Best(const std::vector<double>& v) {
+    double best = 0;
+    for (double x : v)
+        if (x > 0 && (best == 0 || x < best)) best = x;
+    return best;
+}
+
 long long FileSize(const std::wstring& path) {
     WIN32_FILE_ATTRIBUTE_DATA a;
     if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return -1;
@@ -60,12 +68,14 @@ int wmain(int argc, wchar_t** argv) {
         minimalMs.push_back(TimeToWindow(argv[1], pkg.Path()));
         setupMs.push_back(TimeToWindow(setup, pkg.Path()));
     }
+    // The best run shows what the program costs on a quiet machine; the median how it fares among other work.
     const double s = Median(setupMs), m = Median(minimalMs);
+    const double sBest = Best(setupMs), mBest = Best(minimalMs);
     const long long shipped = FileSize(argv[2]);
-    wprintf(L"start-up to main window, median of %d runs under Wine:\n", runs);
-    wprintf(L"  setup.exe on the sample package  %8.1f ms\n", s);
-    wprintf(L"  minimal window program           %8.1f ms\n", m);
-    wprintf(L"  ratio                            %8.2f  (target at most 1.50)\n", m > 0 ? s / m : 0.0);
+    wprintf(L"start-up to main window under Wine, %d runs:   median      best\n", runs);
+    wprintf(L"  setup.exe on the sample package        %8.1f ms %8.1f ms\n", s, sBest);
+    wprintf(L"  minimal window program                 %8.1f ms %8.1f ms\n", m, mBest);
+    wprintf(L"  ratio (target at most 1.50)            %8.2f    %8.2f\n", m > 0 ? s / m : 0.0, mBest > 0 ? sBest / mBest : 0.0);
     wprintf(L"size of the shipped setup.exe      %8.2f MB  (%lld bytes; target at most 2 MB)\n",
             static_cast<double>(shipped) / (1024.0 * 1024.0), shipped);
     return 0;

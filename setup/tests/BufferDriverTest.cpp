@@ -52,8 +52,17 @@ protected:
     }
     void TearDown() override { win::DeleteTree(ProgramFilesX86() + L"\\" + m_maker); }
 
-    bool Buffer(TBufferEnding ending, std::wstring& oemInf, const std::wstring& dll = OwnFixture(L"full")) {
-        return BufferDriverFiles(m_info, true, m_maker, dll, ending, oemInf);
+    // On 64-bit Windows, as the installer mostly runs.
+    TInstallContext Context(const std::wstring& maker, const std::wstring& dll = OwnFixture(L"full")) const {
+        TInstallContext ctx;
+        ctx.Entry = m_info;
+        ctx.Manufactor = maker;
+        ctx.Libraries.DevSetupDll = dll;
+        ctx.Windows = {61, true};
+        return ctx;
+    }
+    std::optional<std::wstring> Buffer(TBufferEnding ending, const std::wstring& dll = OwnFixture(L"full")) {
+        return BufferDriverFiles(Context(m_maker, dll), ending);
     }
     std::wstring SourceInf() const { return m_info.DriverDir + L"\\OPT200.inf"; }
     std::wstring StagedInf() const { return m_staging + L"\\OPT200.inf"; }
@@ -80,22 +89,19 @@ TEST_F(BufferDriver, FirstInstallStagesTheWholeFolderAndRegistersTheRealLibrary)
         return std::wstring(windows) + L"\\inf";
     }();
     const bool wasRegistered = win::FileExists(infFolder + L"\\OPT200.inf");
-    std::wstring oemInf;
-    const bool ok = Buffer(TBufferEnding::Classic, oemInf, devsetuptest::OwnDevSetup());
+    const auto oemInf = Buffer(TBufferEnding::Classic, devsetuptest::OwnDevSetup());
     if (!wasRegistered) ::DeleteFileW((infFolder + L"\\OPT200.inf").c_str());
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(oemInf);
     for (const wchar_t* f : {L"OPT200.inf", L"OPT200.GPD", L"Orvandel PT-200.Dat", L"PT-200_Settings.Dat"})
         EXPECT_EQ(ReadBytes(m_staging + L"\\" + f), ReadBytes(m_info.DriverDir + L"\\" + f)) << f;
     // The system's copy in its INF folder (Wine keeps the INF's own name there).
-    EXPECT_EQ(_wcsicmp(win::ExtractFileDir(oemInf).c_str(), infFolder.c_str()), 0) << oemInf;
+    EXPECT_EQ(_wcsicmp(win::ExtractFileDir(*oemInf).c_str(), infFolder.c_str()), 0) << *oemInf;
 }
 
 TEST_F(BufferDriver, UnchangedPackageIsRegisteredAgainWithoutCopying) {
-    std::wstring oemInf;
-    ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));
-    EXPECT_EQ(oemInf, m_registered);
+    EXPECT_EQ(Buffer(TBufferEnding::Classic), m_registered);
     WriteText(m_staging + L"\\left.txt", "left by an earlier run");
-    ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));
+    ASSERT_TRUE(Buffer(TBufferEnding::Classic));
     EXPECT_TRUE(win::FileExists(m_staging + L"\\left.txt"));  // nothing deleted or refilled
     const auto registrations = m_script.CallsOf(L"DevSetup_RegistryInf");
     ASSERT_EQ(registrations.size(), 2u);
@@ -112,13 +118,12 @@ TEST_F(BufferDriver, NewerOrOlderPackageReplacesTheStagedCopy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.driverVer);
-        std::wstring oemInf;
-        ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));  // staged from the sample as it is
+        ASSERT_TRUE(Buffer(TBufferEnding::Classic));  // staged from the sample as it is
         WriteText(m_staging + L"\\left.txt", "left by an earlier run");
         const std::string original = ReadBytes(SourceInf());
         SetSourceDriverVer(c.driverVer);
         WriteText(m_registered, ReadBytes(SourceInf()));  // the system's copy follows the source
-        ASSERT_TRUE(Buffer(TBufferEnding::Classic, oemInf));
+        ASSERT_TRUE(Buffer(TBufferEnding::Classic));
         EXPECT_EQ(win::FileExists(m_staging + L"\\left.txt"), !c.replaced);
         EXPECT_EQ(ReadBytes(StagedInf()) == ReadBytes(SourceInf()), c.replaced);
         EXPECT_TRUE(win::FileExists(m_staging + L"\\OPT200.GPD"));
@@ -130,19 +135,20 @@ TEST_F(BufferDriver, NewerOrOlderPackageReplacesTheStagedCopy) {
 TEST_F(BufferDriver, EndingsChooseTheInfToInstall) {
     struct Case {
         TBufferEnding ending; const char* registered;  // "same", "longer" (rewritten, in UTF-16) or "none"
-        bool ok; const wchar_t* oemInf;                // "registered", "staged" or "source"
+        const wchar_t* oemInf;                         // "registered", "staged", "source" or "" (none)
     };
     const Case cases[] = {
-        {TBufferEnding::Classic, "same", true, L"registered"},
-        {TBufferEnding::Classic, "longer", true, L"source"},  // rewritten on the way: the source folder's INF
-        {TBufferEnding::Classic, "none", false, L""},
-        {TBufferEnding::Skinned, "same", true, L"staged"},
-        {TBufferEnding::Skinned, "longer", true, L"staged"},    // the skinned window compares the staged copy
-        {TBufferEnding::Skinned, "none", true, L"staged"},
+        {TBufferEnding::Classic, "same", L"registered"},
+        {TBufferEnding::Classic, "longer", L"source"},  // rewritten on the way: the source folder's INF
+        {TBufferEnding::Classic, "none", L""},
+        {TBufferEnding::Skinned, "same", L"staged"},
+        {TBufferEnding::Skinned, "longer", L"staged"},    // the skinned window compares the staged copy
+        {TBufferEnding::Skinned, "none", L"staged"},
     };
     const std::string source = ReadBytes(SourceInf());
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+        SCOPED_TRACE(testing::Message() << (c.ending == TBufferEnding::Classic ? "classic" : "skinned")
+                                        << ", registered copy: " << c.registered);
         const std::string kind = c.registered;
         if (kind == "none") {
             m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", nullptr);
@@ -151,21 +157,17 @@ TEST_F(BufferDriver, EndingsChooseTheInfToInstall) {
             if (kind == "same") WriteText(m_registered, source);
             else WriteUtf16(m_registered, win::fromAnsi(source) + L"; rewritten\r\n");
         }
-        std::wstring oemInf = L"before";
-        EXPECT_EQ(Buffer(c.ending, oemInf), c.ok);
         const std::wstring which = c.oemInf;
-        const std::wstring expected = which == L"registered" ? m_registered
-                                      : which == L"staged"   ? StagedInf()
-                                      : which == L"source"   ? SourceInf()
-                                                             : L"";
-        EXPECT_EQ(oemInf, expected);
+        const std::optional<std::wstring> expected = which == L"registered" ? m_registered
+                                                     : which == L"staged"   ? StagedInf()
+                                                     : which == L"source"   ? SourceInf()
+                                                                            : std::optional<std::wstring>();
+        EXPECT_EQ(Buffer(c.ending), expected);
     }
     // The skinned window also checks its own staged copy against the source.
     WriteText(StagedInf(), source + "; a line more\r\n");
     m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", m_registered);
-    std::wstring oemInf;
-    EXPECT_TRUE(Buffer(TBufferEnding::Skinned, oemInf));
-    EXPECT_EQ(oemInf, SourceInf());
+    EXPECT_EQ(Buffer(TBufferEnding::Skinned), SourceInf());
 }
 
 TEST_F(BufferDriver, NamesThatWouldLeaveTheStagingFolderAreRefused) {
@@ -187,11 +189,10 @@ TEST_F(BufferDriver, NamesThatWouldLeaveTheStagingFolderAreRefused) {
         {L"C:", L"Orvandel PT-200"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.maker + L" | " + c.printer));
+        SCOPED_TRACE(c.maker + L" | " + c.printer);
         m_info.PrinterName = c.printer;
-        std::wstring oemInf;
         try {
-            BufferDriverFiles(m_info, true, c.maker, OwnFixture(L"full"), TBufferEnding::Classic, oemInf);
+            BufferDriverFiles(Context(c.maker), TBufferEnding::Classic);
             ADD_FAILURE() << "no failure";
         } catch (const EStagingError& e) {
             EXPECT_NE(e.Message().find(L"cannot be used as a single folder"), std::wstring::npos);
@@ -222,20 +223,24 @@ TEST_F(BufferDriver, InfCompareVersionReadsTheFiles) {
     }
 }
 
-TEST_F(BufferDriver, TextLengthFollowsTheByteOrderMark) {
+TEST_F(BufferDriver, TextFilesAreDecodedByTheirByteOrderMark) {
     const std::wstring f = m_package.Path() + L"\\t.txt";
-    struct Case { std::string bytes; size_t length; };
+    struct Case { const char* what; std::string bytes; std::wstring text; };
     const Case cases[] = {
-        {"abc\r\n", 5},
-        {"\xEF\xBB\xBF" "a\xC3\xA9", 2},        // UTF-8
-        {std::string("\xFF\xFE" "a\0b\0", 6), 2},  // UTF-16 LE
-        {std::string("\xFE\xFF\0a\0b", 6), 2},     // UTF-16 BE
-        {"", 0},
+        {"ANSI", "abc\r\n", L"abc\r\n"},
+        {"UTF-8", "\xEF\xBB\xBF" "a\xC3\xA9", L"a\u00E9"},
+        {"UTF-16 LE", std::string("\xFF\xFE" "a\0\x53\x62", 6), L"a\u6253"},
+        {"UTF-16 BE", std::string("\xFE\xFF\0a\x62\x53", 6), L"a\u6253"},
+        {"UTF-16 LE, odd last byte", std::string("\xFF\xFE" "a\0b", 5), L"a"},
+        {"empty", "", L""},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         WriteText(f, c.bytes);
-        EXPECT_EQ(TextFileLength(f), c.length) << static_cast<int>(&c - cases);
+        EXPECT_EQ(win::ReadTextFile(f), c.text);
+        EXPECT_EQ(TextFileLength(f), c.text.size());
     }
+    EXPECT_EQ(win::ReadTextFile(m_package.Path() + L"\\missing.txt"), std::nullopt);
     EXPECT_FALSE(TextFileLength(m_package.Path() + L"\\missing.txt"));
 }
 

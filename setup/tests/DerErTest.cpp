@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/WineTestEnv.h"
 #include "SpoolerTestEnv.h"
 #include "UsbPort.h"
 

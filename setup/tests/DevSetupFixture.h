@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "InstallContext.h"
 #include "SetupProcess.h"
 #include "win/Text.h"
 
@@ -23,6 +24,19 @@ inline std::wstring BridgeFixture(const wchar_t* variant) {
 inline std::wstring Bridge() { return testenv::WinePath(ORV_BRIDGE64_EXE); }
 // The real library of this process's kind.
 inline std::wstring OwnDevSetup() { return testenv::WinePath(ORV_DEVSETUP_OWN); }
+
+// An install context over the stand-ins: this process's own in-process and
+// the 64-bit one through the real bridge, on Windows 7 without WOW64, for an
+// entry with the hardware ID and INF given (both INF fields the same).
+inline TInstallContext FixtureContext(const wchar_t* variant, const std::wstring& hwid, const std::wstring& inf) {
+    TInstallContext ctx;
+    ctx.Libraries = {OwnFixture(variant), BridgeFixture(variant), Bridge()};
+    ctx.Windows = {61, false};
+    ctx.Entry.PrinterHWID = hwid;
+    ctx.Entry.INF2K = inf;
+    ctx.Entry.INFX64 = inf;
+    return ctx;
+}
 
 // Sets the stand-ins' script through this process's environment (a bridge
 // inherits it) and reads the calls they logged.

@@ -1,7 +1,9 @@
-// Real Setup.Ini files read through the system profile functions.
+// Real Setup.Ini and language files read through the system profile functions and once into memory.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "IniFile.h"
 #include "SetupProcess.h"
@@ -93,10 +95,39 @@ TEST(IniFile, MemoryCopyAnswersLikeTheProfileFunctions) {
         {L"", L"k"}, {L"Cr", L"One"}, {L"Cr", L"Two"},
     };
     for (const auto& [section, key] : lookups) {
-        SCOPED_TRACE(testing::Message() << "key of length " << wcslen(key));
+        SCOPED_TRACE(testing::Message() << section << L" / " << key);
         EXPECT_EQ(memory.ReadString(section, key, L"(def)"), system.ReadString(section, key, L"(def)"));
     }
     EXPECT_EQ(memory.SectionNames(), system.SectionNames());
+}
+
+// The language files as shipped, read once, answer every key of every
+// section as the profile functions do, and so does a key that is missing.
+TEST(IniFile, ShippedLanguageFilesReadOnceAnswerLikeTheProfileFunctions) {
+    for (const wchar_t* name : {L"Strings_EN.ini", L"Strings_CN.ini", L"Strings_CHT.ini"}) {
+        SCOPED_TRACE(name);
+        const std::wstring path = testenv::WinePath(ORV_LANG_DIR) + L"\\" + name;
+        TIniFile system(path);
+        TMemIniFile memory(path);
+        const auto sections = system.SectionNames();
+        ASSERT_GE(sections.size(), 5u);
+        EXPECT_EQ(memory.SectionNames(), sections);
+        size_t compared = 0;
+        for (const auto& section : sections) {
+            // The section's key names, each zero-terminated, an empty one last.
+            std::vector<wchar_t> keys(1 << 16);
+            const DWORD n = ::GetPrivateProfileStringW(section.c_str(), nullptr, L"", keys.data(),
+                                                       static_cast<DWORD>(keys.size()), path.c_str());
+            for (const wchar_t* key = keys.data(); key < keys.data() + n && *key; key += wcslen(key) + 1) {
+                SCOPED_TRACE(section + L" / " + key);
+                EXPECT_EQ(memory.ReadString(section, key, L"(def)"), system.ReadString(section, key, L"(def)"));
+                ++compared;
+            }
+            EXPECT_EQ(memory.ReadString(section, L"NoSuchKey.Orvandel", L"32769"),
+                      system.ReadString(section, L"NoSuchKey.Orvandel", L"32769"));
+        }
+        EXPECT_GT(compared, 50u);  // every section was read, not an empty file
+    }
 }
 
 }  // namespace

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../common/testing/ImportHook.h"
-#include "../../common/testing/ResultWindow.h"
-#include "AppState.h"
+#include "testing/ImportHook.h"
+#include "testing/ResultWindow.h"
 #include "DevSetupFixture.h"
 #include "InstallFunc.h"
 #include "PrinterUtils.h"
@@ -19,20 +18,11 @@ using devsetuptest::Bridge;
 using devsetuptest::BridgeFixture;
 using devsetuptest::OwnFixture;
 
+using devsetuptest::FixtureContext;
+using devsetup::WM_INSTALL_FAILED;
+using devsetup::WM_INSTALL_SUCCEEDED;
+
 const wchar_t kHwid[] = L"USBPRINT\\OrvandelPT-200";
-constexpr UINT kInstallFailed = 0x0401, kInstallDone = 0x0402;
-
-// Sets the WOW64 flag for one test and puts it back.
-class Wow64As {
-public:
-    explicit Wow64As(bool on) : m_old(g_bWow64) { g_bWow64 = on; }
-    ~Wow64As() { g_bWow64 = m_old; }
-    Wow64As(const Wow64As&) = delete;
-    Wow64As& operator=(const Wow64As&) = delete;
-
-private:
-    bool m_old;
-};
 
 // The command lines of the processes this program starts while a test watches.
 struct StartedCommands {
@@ -51,10 +41,13 @@ protected:
     // The bridge is a 64-bit program: on 32-bit Windows it cannot start at all.
     static bool SkipWithoutBridge() { return !testenv::On64BitWindows(); }
 
-    DWORD Probe(const std::wstring& printerName, bool& installed, const std::wstring& hwid = kHwid,
-                const std::wstring& inf = L"C:\\pkg\\A.inf") {
-        return ExistReqInlineSetupDevice(nullptr, OwnFixture(L"full"), Bridge(), installed, printerName, inf, hwid,
-                                         BridgeFixture(L"full"));
+    // The probe for an entry of that driver, in-process unless through the bridge.
+    static TProbeResult Probe(const std::wstring& printerName, const std::wstring& hwid = kHwid,
+                              const std::wstring& inf = L"C:\\pkg\\A.inf", bool wow64 = false) {
+        TInstallContext ctx = FixtureContext(L"full", hwid, inf);
+        ctx.Entry.PrinterName = printerName;
+        ctx.Windows.Wow64 = wow64;
+        return ExistReqInlineSetupDevice(ctx);
     }
     // An INF on the bridge's drive (it need not exist), so that it goes relative.
     static std::wstring InfBesideBridge() {
@@ -79,9 +72,9 @@ TEST_F(InstallFunc, ProbeCodeClassesInProcess) {
         SCOPED_TRACE(c.code);
         m_script.ClearLog();
         m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", c.code);
-        bool installed = !c.installed;
-        EXPECT_EQ(Probe(L"Orvandel Driver Without Queues", installed), c.result);
-        EXPECT_EQ(installed, c.installed);
+        const TProbeResult probe = Probe(L"Orvandel Driver Without Queues");
+        EXPECT_EQ(probe.Code, c.result);
+        EXPECT_EQ(probe.Installed, c.installed);
         const auto probes = m_script.CallsOf(L"DevSetup_IsInlineDeviceExist");
         ASSERT_EQ(probes.size(), 1u);
         EXPECT_EQ(probes[0], L"DevSetup_IsInlineDeviceExist owner=0 hwid=USBPRINT\\OrvandelPT-200 inf=C:\\pkg\\A.inf flags=4");
@@ -121,14 +114,15 @@ TEST_F(InstallFunc, PortCheckFindsAQueueAlreadyOnline) {
         {L"5", L"", usbPort, true, driver, 0},                                 // no device found
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << static_cast<int>(&c - cases));
+        SCOPED_TRACE(testing::Message() << "probe " << c.code << ", device " << c.device << ", queue on " << c.queuePort
+                                        << (c.online ? " online" : " offline") << ", entry's driver " << c.driver);
         ASSERT_TRUE(SetPrinterPort(queue, c.queuePort)) << c.queuePort;
         ASSERT_TRUE(SetPrinterOnline(queue, c.online));
         m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", c.code);
         m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", c.device);
-        bool installed = true;
-        EXPECT_EQ(Probe(c.driver, installed), c.result);
-        EXPECT_FALSE(installed);
+        const TProbeResult probe = Probe(c.driver);
+        EXPECT_EQ(probe.Code, c.result);
+        EXPECT_FALSE(probe.Installed);
     }
 }
 
@@ -147,7 +141,7 @@ TEST_F(InstallFunc, BridgeProbeAnswersThroughTheExchangeFile) {
         SCOPED_TRACE(c.inf);
         m_script.ClearLog();
         StartedCommands::lines.clear();
-        EXPECT_EQ(ExistInlineDevice64(nullptr, kHwid, c.inf, 7, BridgeFixture(L"full"), Bridge()), 0xE000020Bu);
+        EXPECT_EQ(ExistInlineDevice64(FixtureContext(L"full", kHwid, c.inf), 7), 0xE000020Bu);
         // The answer came through a file beside the bridge (the installer's
         // workspace), which is gone again.
         ASSERT_EQ(StartedCommands::lines.size(), 1u);
@@ -178,35 +172,35 @@ TEST_F(InstallFunc, BridgeProbeWithoutAnAnswer) {
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");
     const std::wstring inf = L"C:\\pkg\\A.inf";
     // No bridge, and a program that ends without writing an answer.
-    EXPECT_EQ(ExistInlineDevice64(nullptr, kHwid, inf, 4, BridgeFixture(L"full"), m_script.Folder() + L"\\none.exe"),
-              kBridgeNoAnswer);
-    EXPECT_EQ(ExistInlineDevice64(nullptr, kHwid, inf, 4, BridgeFixture(L"full"), testenv::WinePath(ORV_CMDFIXTURE_EXE)),
-              kBridgeNoAnswer);
+    for (const std::wstring& bridge : {m_script.Folder() + L"\\none.exe", testenv::WinePath(ORV_CMDFIXTURE_EXE)}) {
+        SCOPED_TRACE(bridge);
+        TInstallContext ctx = FixtureContext(L"full", kHwid, inf);
+        ctx.Libraries.Bridge64Exe = bridge;
+        EXPECT_EQ(ExistInlineDevice64(ctx, 4), kBridgeNoAnswer);
+    }
     // IDs the bridge would read otherwise are refused before it starts.
     for (const wchar_t* hwid : {L"USBPRINT\\Orvandel PT-200", L"USBPRINT\\Orvandel\"PT", L"/Dll"}) {
-        EXPECT_EQ(ExistInlineDevice64(nullptr, hwid, inf, 4, BridgeFixture(L"full"), Bridge()),
-                  static_cast<DWORD>(ERROR_INVALID_PARAMETER))
-            << hwid;
+        SCOPED_TRACE(hwid);
+        EXPECT_EQ(ExistInlineDevice64(FixtureContext(L"full", hwid, inf), 4), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     }
     EXPECT_TRUE(m_script.CallsOf(L"DevSetup_IsInlineDeviceExist").empty());
 }
 
 TEST_F(InstallFunc, ProbeGoesThroughTheBridgeOn64BitWindows) {
     if (SkipWithoutBridge()) GTEST_SKIP() << "32-bit Windows: no bridge";
-    const Wow64As wow64(true);
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");
-    bool installed = false;
-    EXPECT_EQ(Probe(L"Orvandel Driver Without Queues", installed, kHwid, InfBesideBridge()), 0u);
-    EXPECT_TRUE(installed);
+    TProbeResult probe = Probe(L"Orvandel Driver Without Queues", kHwid, InfBesideBridge(), /*wow64=*/true);
+    EXPECT_EQ(probe.Code, 0u);
+    EXPECT_TRUE(probe.Installed);
     const auto probes = m_script.CallsOf(L"DevSetup_IsInlineDeviceExist");
     ASSERT_EQ(probes.size(), 1u);
     EXPECT_NE(probes[0].find(L"inf=..\\"), std::wstring::npos) << "not the bridge's relative path: " << probes[0];
 
     // A hardware ID that cannot be passed is a failed probe, not a wait.
     m_script.ClearLog();
-    EXPECT_EQ(Probe(L"Orvandel Driver Without Queues", installed, L"USBPRINT\\Orvandel PT-200"),
-              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
-    EXPECT_FALSE(installed);
+    probe = Probe(L"Orvandel Driver Without Queues", L"USBPRINT\\Orvandel PT-200", InfBesideBridge(), /*wow64=*/true);
+    EXPECT_EQ(probe.Code, static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(probe.Installed);
     EXPECT_TRUE(m_script.CallsOf(L"DevSetup_IsInlineDeviceExist").empty());
 }
 
@@ -224,11 +218,12 @@ TEST_F(InstallFunc, OnlineInstallInProcess) {
         m_script.ClearLog();
         m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
         m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", c.device);
-        DWORD last = 0;
-        std::wstring port;
-        EXPECT_EQ(InstallSpecPrinter2k(nullptr, last, L"C:\\pkg\\A.inf", port, OwnFixture(L"full"), kHwid), c.installed);
-        EXPECT_EQ(last, 1234u);
-        EXPECT_EQ(port, c.port);
+        TInstallContext ctx = FixtureContext(L"full", kHwid, L"C:\\pkg\\A.inf");
+        ctx.Entry.INFX64 = L"C:\\pkg\\x64\\A.inf";  // never the 64-bit INF in-process
+        const TOnlineInstall online = InstallSpecPrinter2k(ctx);
+        EXPECT_EQ(online.Installed, c.installed);
+        EXPECT_EQ(online.LastErrorCode, 1234u);
+        EXPECT_EQ(online.DisConnectPort, c.port);
         const auto calls = m_script.Calls();
         ASSERT_GE(calls.size(), 3u);
         EXPECT_EQ(calls[0], L"RefreshHW");  // a re-scan before the search
@@ -241,53 +236,45 @@ TEST_F(InstallFunc, OnlineInstallInProcess) {
 
 TEST_F(InstallFunc, OnlineInstallThroughTheBridgeReportsToTheWindow) {
     if (SkipWithoutBridge()) GTEST_SKIP() << "32-bit Windows: no bridge";
-    const Wow64As wow64(true);  // the 32-bit installer on 64-bit Windows
     struct Case { const wchar_t* result; UINT message; };
-    const Case cases[] = {{L"0", kInstallDone}, {L"-1", kInstallDone}, {L"2", kInstallFailed}};
+    const Case cases[] = {{L"0", WM_INSTALL_SUCCEEDED}, {L"-1", WM_INSTALL_SUCCEEDED}, {L"2", WM_INSTALL_FAILED}};
     m_script.Set(L"ORV_FIXTURE_LAST_ERROR", L"4321");
     m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&USB005");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.result);
         m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
         testenv::ResultWindow sink;
-        win::KernelHandle bridge;
-        std::wstring port;
-        ASSERT_TRUE(InstallSpecPrinter64(sink.hwnd(), Bridge(), L"C:\\pkg\\A.inf", port, bridge, OwnFixture(L"full"),
-                                         BridgeFixture(L"full"), kHwid));
-        ASSERT_TRUE(bridge);
-        EXPECT_EQ(port, L"USB005");
-        EXPECT_TRUE(sink.PumpUntilEnded(bridge.get())) << "the bridge did not end";
+        TInstallContext ctx = FixtureContext(L"full", kHwid, L"C:\\pkg\\A.inf");
+        ctx.Owner = sink.hwnd();
+        ctx.Windows.Wow64 = true;  // the 32-bit installer on 64-bit Windows
+        const TBridgeInstall started = InstallSpecPrinter64(ctx);
+        ASSERT_TRUE(started.Bridge64);
+        EXPECT_EQ(started.DisConnectPort, L"USB005");
+        EXPECT_TRUE(sink.PumpUntilEnded(started.Bridge64.get())) << "the bridge did not end";
         ASSERT_EQ(sink.received.size(), 1u) << testing::PrintToString(m_script.Calls());
         EXPECT_EQ(sink.received[0].message, c.message);
         EXPECT_EQ(sink.received[0].lParam, 4321);
     }
     // Refused before the start: no process, so no message is awaited.
     m_script.ClearLog();
-    win::KernelHandle bridge;
-    std::wstring port;
-    EXPECT_FALSE(InstallSpecPrinter64(nullptr, Bridge(), L"C:\\pkg\\A.inf", port, bridge, OwnFixture(L"full"),
-                                      BridgeFixture(L"full"), L"USBPRINT\\Orvandel PT-200"));
-    EXPECT_FALSE(bridge);
+    EXPECT_FALSE(InstallSpecPrinter64(FixtureContext(L"full", L"USBPRINT\\Orvandel PT-200", L"C:\\pkg\\A.inf")).Bridge64);
     EXPECT_TRUE(m_script.CallsOf(L"FuncDevSetup").empty());
 }
 
 TEST_F(InstallFunc, LibraryCallsCarryTheirArguments) {
-    std::wstring registered = L"stale";
     m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"C:\\windows\\inf\\oem7.inf");
-    EXPECT_TRUE(CopyOemInf(OwnFixture(L"full"), L"C:\\stage\\A.inf", registered));
-    EXPECT_EQ(registered, L"C:\\windows\\inf\\oem7.inf");
+    EXPECT_EQ(CopyOemInf(OwnFixture(L"full"), L"C:\\stage\\A.inf"), L"C:\\windows\\inf\\oem7.inf");
     EXPECT_EQ(m_script.CallsOf(L"DevSetup_RegistryInf"),
               std::vector<std::wstring>{L"DevSetup_RegistryInf inf=C:\\stage\\A.inf media=(null) capacity=512"});
     m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", nullptr);
-    EXPECT_FALSE(CopyOemInf(OwnFixture(L"full"), L"C:\\stage\\A.inf", registered));
-    EXPECT_EQ(registered, L"");
+    EXPECT_EQ(CopyOemInf(OwnFixture(L"full"), L"C:\\stage\\A.inf"), std::nullopt);
 
     m_script.Set(L"ORV_FIXTURE_FOUND_HWID", L"USBPRINT\\OrvandelPT-200");
     m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&USB001");
-    std::wstring found, port;
-    EXPECT_TRUE(FindExistDevice(OwnFixture(L"full"), L"OrvandelPT-200", false, found, port));
-    EXPECT_EQ(found, L"USBPRINT\\OrvandelPT-200");
-    EXPECT_EQ(port, L"USB001");
+    const TFoundDevice device = FindExistDevice(OwnFixture(L"full"), L"OrvandelPT-200", false);
+    EXPECT_TRUE(device.Found);
+    EXPECT_EQ(device.HardwareId, L"USBPRINT\\OrvandelPT-200");
+    EXPECT_EQ(device.Port, L"USB001");
     EXPECT_TRUE(m_script.CallsOf(L"RefreshHW").empty());  // no re-scan unless asked
 
     m_script.ClearLog();
@@ -311,9 +298,8 @@ TEST_F(InstallFunc, LibraryCallsCarryTheirArguments) {
 TEST_F(InstallFunc, MissingLibraryOrEntry) {
     const std::wstring missing = m_script.Folder() + L"\\nothere.dll";
     const std::wstring expected = L"DllNotFound :\r\n" + missing;
-    std::wstring s1, s2;
-    bool installed = false;
-    DWORD last = 0;
+    TInstallContext ctx = FixtureContext(L"full", kHwid, L"A.inf");
+    ctx.Libraries.DevSetupDll = missing;
     const auto message = [](auto&& call) -> std::wstring {
         try {
             call();
@@ -322,27 +308,24 @@ TEST_F(InstallFunc, MissingLibraryOrEntry) {
         }
         return L"(no error)";
     };
-    EXPECT_EQ(message([&] { CopyOemInf(missing, L"A.inf", s1); }), expected);
-    EXPECT_EQ(message([&] { FindExistDevice(missing, kHwid, false, s1, s2); }), expected);
+    EXPECT_EQ(message([&] { CopyOemInf(missing, L"A.inf"); }), expected);
+    EXPECT_EQ(message([&] { FindExistDevice(missing, kHwid, false); }), expected);
     EXPECT_EQ(message([&] { SetShowErrorCode(missing, false); }), expected);
-    EXPECT_EQ(message([&] {
-        ExistReqInlineSetupDevice(nullptr, missing, Bridge(), installed, L"X", L"A.inf", kHwid, BridgeFixture(L"full"));
-    }), expected);
-    EXPECT_EQ(message([&] { InstallSpecPrinter2k(nullptr, last, L"A.inf", s1, missing, kHwid); }), expected);
+    EXPECT_EQ(message([&] { ExistReqInlineSetupDevice(ctx); }), expected);
+    EXPECT_EQ(message([&] { InstallSpecPrinter2k(ctx); }), expected);
     RefreshSystemHW(missing);  // silently nothing
 
     // A library without the install entry.
-    EXPECT_EQ(message([&] { InstallSpecPrinter2k(nullptr, last, L"A.inf", s1, OwnFixture(L"bare"), kHwid); }),
-              L"DllFileError");
+    const TInstallContext bare = FixtureContext(L"bare", kHwid, L"A.inf");
+    EXPECT_EQ(message([&] { InstallSpecPrinter2k(bare); }), L"DllFileError");
     // Without the search or registration entries: nothing found, nothing registered.
     m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\X\\7&1&0&USB001");
-    EXPECT_FALSE(FindExistDevice(OwnFixture(L"bare"), kHwid, false, s1, s2));
-    EXPECT_EQ(s1 + s2, L"");
-    EXPECT_FALSE(CopyOemInf(OwnFixture(L"bare"), L"A.inf", s1));
+    const TFoundDevice device = FindExistDevice(OwnFixture(L"bare"), kHwid, false);
+    EXPECT_FALSE(device.Found);
+    EXPECT_EQ(device.HardwareId + device.Port, L"");
+    EXPECT_EQ(CopyOemInf(OwnFixture(L"bare"), L"A.inf"), std::nullopt);
     // Without the probe entry the printer is not found.
-    EXPECT_EQ(ExistReqInlineSetupDevice(nullptr, OwnFixture(L"bare"), Bridge(), installed, L"X", L"A.inf", kHwid,
-                                        BridgeFixture(L"full")),
-              static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    EXPECT_EQ(ExistReqInlineSetupDevice(bare).Code, static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 }
 
 }  // namespace

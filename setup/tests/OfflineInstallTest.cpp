@@ -30,9 +30,9 @@ TEST_F(OfflineInstall, FirstInstallThenASuffixedQueue) {
     m_cleanup.queues = {model, model + L" (Copy 1)"};
     m_cleanup.drivers = {model};
 
-    std::wstring name = L"stale";
-    ASSERT_EQ(UIAddPrinter(model, package.Inf(), L"LPT1:", name), 0u);
-    EXPECT_EQ(name, model);
+    TUIAddPrinterResult added = UIAddPrinter({model, package.Inf(), L"LPT1:"});
+    ASSERT_EQ(added.Code, 0u);
+    EXPECT_EQ(added.InstalledName, model);
     EXPECT_EQ(GetLastError(), 0u);
     EXPECT_TRUE(PrinterDriverExists(model));
     const auto info = ReadPrinterInfo2(model);
@@ -41,9 +41,10 @@ TEST_F(OfflineInstall, FirstInstallThenASuffixedQueue) {
     EXPECT_EQ(info->PortName, L"LPT1:");
 
     // The name is taken now: the system adds a suffix, which the prefix finds.
-    ASSERT_EQ(UIAddPrinter(model, package.Inf(), L"LPT1:", name), 0u);
-    EXPECT_EQ(name, model + L" (Copy 1)");
-    EXPECT_TRUE(PrinterExists(name));
+    added = UIAddPrinter({model, package.Inf(), L"LPT1:"});
+    ASSERT_EQ(added.Code, 0u);
+    EXPECT_EQ(added.InstalledName, model + L" (Copy 1)");
+    EXPECT_TRUE(PrinterExists(added.InstalledName));
 }
 
 TEST_F(OfflineInstall, TwoNewQueuesWithThePrefixFail) {
@@ -53,22 +54,22 @@ TEST_F(OfflineInstall, TwoNewQueuesWithThePrefixFail) {
     m_cleanup.drivers = {model};
     // Another program adds a queue with the same prefix while the UI runs.
     EnvSwitch extra(L"ORV_PRINTUI_EXTRA_QUEUE", model + L" other");
-    std::wstring name = L"kept";
-    EXPECT_EQ(UIAddPrinter(model, package.Inf(), L"LPT1:", name), UIAddPrinterFailed);
-    EXPECT_EQ(name, L"kept");
+    const TUIAddPrinterResult added = UIAddPrinter({model, package.Inf(), L"LPT1:"});
+    EXPECT_EQ(added.Code, UIAddPrinterFailed);
+    EXPECT_EQ(added.InstalledName, L"");
     EXPECT_TRUE(PrinterExists(model + L" other"));  // the queues were made; the count decided
 }
 
 TEST_F(OfflineInstall, NothingNewFailsAndTheUiRunsByFullPath) {
     enginetest::TDriverPackage package(UniqueName(L"Orvandel PT-200"));
-    std::wstring name;
     {
         EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/if");
-        EXPECT_EQ(UIAddPrinter(package.Model(), package.Inf(), L"LPT1:", name), UIAddPrinterFailed);
+        EXPECT_EQ(UIAddPrinter({package.Model(), package.Inf(), L"LPT1:"}).Code, UIAddPrinterFailed);
     }
     // A model the INF does not list makes no queue either.
-    EXPECT_EQ(UIAddPrinter(package.Model() + L"X", package.Inf(), L"LPT1:", name), UIAddPrinterFailed);
-    EXPECT_TRUE(name.empty());
+    const TUIAddPrinterResult added = UIAddPrinter({package.Model() + L"X", package.Inf(), L"LPT1:"});
+    EXPECT_EQ(added.Code, UIAddPrinterFailed);
+    EXPECT_TRUE(added.InstalledName.empty());
     EXPECT_FALSE(PrinterExists(package.Model()));
 
     const std::wstring command = PrintUICommandLine(L"/dl /n \"q\" /q");

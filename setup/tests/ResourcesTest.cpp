@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/WineTestEnv.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ TEST(SetupResources, CarriesEverythingItExtracts) {
     Module setup(testenv::WinePath(ORV_SETUP_EXE));
     ASSERT_NE(setup.h, nullptr) << GetLastError();
     for (const wchar_t* exe : {L"DEVSETUPDLL", L"DEVSETUP64DLL", L"BRIDGE64EXE"}) {
-        SCOPED_TRACE(testing::Message() << "resource " << static_cast<int>(exe[0]));
+        SCOPED_TRACE(exe);
         ASSERT_GT(ResourceSize(setup.h, exe, MAKEINTRESOURCEW(10)), 1024u);
         const BYTE* p = ResourceBytes(setup.h, exe, MAKEINTRESOURCEW(10));
         EXPECT_EQ(p[0], 'M');

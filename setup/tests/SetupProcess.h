@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../../common/testing/MessageBoxWatch.h"
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/MessageBoxWatch.h"
+#include "testing/WineTestEnv.h"
 #include "win/Files.h"
 
 namespace setuptest {

@@ -234,7 +234,7 @@ TEST_F(Spooler, PortExistsWithALongPortList) {
     std::vector<std::wstring> added;
     for (int i = 0; i < 110; ++i) added.push_back(NewPort(L"C:\\orvandel-port-list-test-" + std::to_wstring(i) + L".prn"));
     for (const auto* port : {&added.front(), &added.back()}) {
-        SCOPED_TRACE(testing::Message() << "port " << port - added.data());
+        SCOPED_TRACE(*port);
         EXPECT_TRUE(PortExists(*port));
         EXPECT_FALSE(PortExists(Lower(*port)));  // port names are compared exactly
     }
@@ -260,6 +260,7 @@ TEST_F(Spooler, TcpIpPortFailsCleanlyWithoutItsMonitor) {
 }
 
 TEST_F(Spooler, JobsOfAQueueWithAJobOpen) {
+    const spoolertest::PrintJobLock jobLock;
     const std::wstring name = NewQueue(L"Orvandel jobs");
     win::PrinterHandle h = win::OpenPrinterHandle(name.c_str());
     ASSERT_TRUE(h);

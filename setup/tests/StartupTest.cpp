@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "SetupProcess.h"
 
 namespace {
@@ -50,7 +52,7 @@ TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
     ASSERT_FALSE(ws.empty());
     for (const wchar_t* file : {L"\\devsetup.dll", L"\\devsetup64.dll", L"\\bridge64.exe", L"\\Lang\\Strings.ini",
                                 L"\\Resource\\logo.bmp", L"\\Resource\\background.png"}) {
-        SCOPED_TRACE(testing::Message() << "file " << (ws + file).size());
+        SCOPED_TRACE(file);
         EXPECT_TRUE(win::FileExists(ws + file));
     }
     EXPECT_EQ(ReadBytes(ws + L"\\devsetup64.dll").substr(0, 2), "MZ");
@@ -94,7 +96,7 @@ TEST(Startup, LanguageParameterAndManagerMode) {
     TempFolder pkg;
     MakePackage(pkg.Path());
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "arguments of length " << wcslen(c.args));
+        SCOPED_TRACE(c.args);
         TempFolder temp;
         SetupRun run(pkg.Path() + L"\\setup.exe", c.args, pkg.Path(), temp.Path());
         HWND main = run.WaitForWindow(kFormClass);
@@ -105,6 +107,65 @@ TEST(Startup, LanguageParameterAndManagerMode) {
         ::PostMessageW(main, WM_CLOSE, 0, 0);
         EXPECT_EQ(run.WaitExit(), 0u);  // closing the main window, whichever it is, ends the program
     }
+}
+
+struct FormSearch {
+    DWORD pid;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectForm(HWND h, LPARAM lp) {
+    auto* s = reinterpret_cast<FormSearch*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if (pid == s->pid && WindowClass(h) == kFormClass) s->found.push_back(h);
+    return TRUE;
+}
+
+// The process's top-level windows of the installer's window class, shown or not.
+std::vector<HWND> FormWindows(DWORD processId) {
+    FormSearch search{processId, {}};
+    ::EnumWindows(CollectForm, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForVisibleTitle(const SetupRun& run, const std::wstring& title) {
+    for (int i = 0; i < 400; ++i) {
+        for (HWND h : FormWindows(run.ProcessId()))
+            if (::IsWindowVisible(h) && WindowText(h) == title) return h;
+        ::Sleep(50);
+    }
+    return nullptr;
+}
+
+TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
+    TempFolder pkg, temp;
+    MakePackage(pkg.Path());
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"EN", pkg.Path(), temp.Path());
+    HWND main = run.WaitForWindow(kFormClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(FormWindows(run.ProcessId()).size(), 1u) << "a window not shown at start was made at start";
+
+    HWND button = ::FindWindowExW(main, nullptr, L"Button", L"Printer Port &Setting");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(button));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first opening" : "second opening");
+        ::PostMessageW(button, BM_CLICK, 0, 0);  // as a click: the modal loop runs inside the handler
+        HWND manager = WaitForVisibleTitle(run, L"Printer Manager");
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(::GetWindow(manager, GW_OWNER), main);
+        EXPECT_FALSE(::IsWindowEnabled(main));
+        EXPECT_EQ(FormWindows(run.ProcessId()).size(), 2u);  // made once, then shown again
+
+        ::PostMessageW(manager, WM_CLOSE, 0, 0);
+        for (int i = 0; i < 200 && !::IsWindowEnabled(main); ++i) ::Sleep(25);
+        EXPECT_TRUE(::IsWindowEnabled(main));
+        EXPECT_FALSE(::IsWindowVisible(manager));
+        EXPECT_EQ(run.WaitExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "closing the manager ended the program";
+    }
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.WaitExit(), 0u);
 }
 
 TEST(Startup, MissingSetupIniIsReported) {

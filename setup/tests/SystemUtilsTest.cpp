@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../../common/testing/WineTestEnv.h"
+#include "testing/WineTestEnv.h"
 #include "MyUtils.h"
 #include "PrinterUtils.h"
 #include "SpoolerTestEnv.h"
@@ -37,7 +37,7 @@ TEST(RunCMD, CapturesWhatTheCommandWrites) {
         {L"bytes 200000", 1, std::wstring(200000, L'x')},  // more than a pipe holds: read while it runs
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "arguments of " << c.arguments.size() << " characters, result " << c.result);
+        SCOPED_TRACE(testing::Message() << c.arguments.substr(0, 40) << (c.arguments.size() > 40 ? L"..." : L"") << ", result " << c.result);
         std::vector<std::wstring> output;
         EXPECT_EQ(RunCMD(Fixture(c.arguments), output), c.result);
         ASSERT_FALSE(output.empty());
@@ -150,7 +150,7 @@ TEST_F(UsbPortSearch, DescriptionTable) {
         {"count=-1\nUSB908\tMFG:Orvandel;MDL:DR-300;CLS:PRINTER;DES:DR-300 a;\n", L"DR-300", L"", L""},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "case " << &c - cases);
+        SCOPED_TRACE(testing::Message() << "model " << c.model << ", hardware ID " << c.hwid << ", attached:\n" << c.lines);
         Attached(c.lines);
         EXPECT_EQ(GetOnlineUSBPortForNotInstallDriver(c.model, c.hwid), c.port);
         DeleteFileW(m_list.c_str());

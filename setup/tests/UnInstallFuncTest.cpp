@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "AppState.h"
 #include "EngineTestEnv.h"
 #include "InstallFunc_offline.h"
 #include "PrintUtils.h"
@@ -21,7 +20,6 @@ class Removal : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(enginetest::PrintUiFixtureInstalled()) << "the stand-in printui.dll is missing: run scripts/wine-env.sh up";
-        g_iWinVer = 61;
     }
     // A driver of its own and `count` queues using it, removed when the test ends.
     std::wstring DriverWithQueues(const std::wstring& stem, int count, std::vector<std::wstring>& queues) {
@@ -35,6 +33,8 @@ protected:
         }
         return driver;
     }
+    // As the manager removes: on Windows 7, no maker, so no uninstall entry is touched.
+    const TRemovalContext m_removal{L"", {61, false}};
     spoolertest::DefaultPrinterLock m_lock;
     enginetest::SpoolerCleanup m_cleanup;
 };
@@ -43,12 +43,12 @@ TEST_F(Removal, SharedDriverStaysUntilItsLastQueueGoes) {
     std::vector<std::wstring> q;
     const std::wstring driver = DriverWithQueues(L"Orvandel remove", 2, q);
     bool deleteDriver = true;
-    EXPECT_EQ(DeletePrinterAndDriver(q[0], L"", deleteDriver), 0);
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), 0);
     EXPECT_TRUE(deleteDriver);
     EXPECT_FALSE(PrinterExists(q[0]));
     EXPECT_TRUE(PrinterDriverExists(driver));  // the other queue still uses it
 
-    EXPECT_EQ(DeletePrinterAndDriver(q[1], L"", deleteDriver), 0);
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[1], deleteDriver), 0);
     EXPECT_TRUE(deleteDriver);
     EXPECT_FALSE(PrinterExists(q[1]));
     EXPECT_FALSE(PrinterDriverExists(driver));
@@ -74,7 +74,7 @@ TEST_F(Removal, QueueTheUiCannotDeleteIsKeptWithItsDriver) {
     const std::wstring driver = DriverWithQueues(L"Orvandel kept", 1, q);
     EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/dl");
     bool deleteDriver = true;
-    EXPECT_EQ(DeletePrinterAndDriver(q[0], L"", deleteDriver), 3);
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), 3);
     EXPECT_TRUE(deleteDriver);
     EXPECT_TRUE(PrinterExists(q[0]));
     EXPECT_TRUE(PrinterDriverExists(driver));
@@ -97,7 +97,7 @@ TEST_F(Removal, DriverTheUiCannotDeleteGoesThroughTheApi) {
     EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/dd");
     bool deleteDriver = true;
     const ULONGLONG start = GetTickCount64();
-    const uint8_t code = DeletePrinterAndDriver(q[0], L"", deleteDriver);
+    const uint8_t code = DeletePrinterAndDriver(m_removal, q[0], deleteDriver);
     const ULONGLONG elapsed = GetTickCount64() - start;
     EXPECT_FALSE(PrinterExists(q[0]));
     if (apiDeletes) {
@@ -114,6 +114,7 @@ TEST_F(Removal, DriverTheUiCannotDeleteGoesThroughTheApi) {
 }
 
 TEST_F(Removal, QueueWithAJobIsLeftAlone) {
+    const spoolertest::PrintJobLock jobLock;
     std::vector<std::wstring> q;
     const std::wstring driver = DriverWithQueues(L"Orvandel busy", 1, q);
     win::PrinterHandle h = win::OpenPrinterHandle(q[0].c_str());
@@ -126,7 +127,7 @@ TEST_F(Removal, QueueWithAJobIsLeftAlone) {
         GTEST_SKIP() << "this spooler does not list a job in progress (Wine's EnumJobsW)";
     }
     bool deleteDriver = true;
-    EXPECT_EQ(DeletePrinterAndDriver(q[0], L"", deleteDriver), 1);
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), 1);
     EndDocPrinter(h.get());
     EXPECT_TRUE(PrinterExists(q[0]));
     EXPECT_TRUE(PrinterDriverExists(driver));
@@ -141,13 +142,13 @@ TEST_F(Removal, DeletingTheDefaultPrinterMakesTheFirstOneDefault) {
     // A queue that is not the default: the default stays.
     ASSERT_TRUE(SetDefaultPrinterName(q[1]));
     bool deleteDriver = false;
-    EXPECT_EQ(DeletePrinterAndDriver(q[2], L"", deleteDriver), 0);
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[2], deleteDriver), 0);
     std::wstring now;
     ASSERT_TRUE(GetDefaultPrinterName(now));
     EXPECT_EQ(now, q[1]);
 
     ASSERT_TRUE(SetDefaultPrinterName(q[0]));
-    EXPECT_EQ(DeletePrinterAndDriver(q[0], L"", deleteDriver), 0);
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), 0);
     EXPECT_FALSE(PrinterExists(q[0]));
     std::vector<std::wstring> printers;
     GetPrinterList(&printers);
@@ -194,9 +195,7 @@ TEST(InfListsDriver, ProviderClassAndModelKeys) {
 
 class UninstallRegistry : public testing::Test {
 protected:
-    void SetUp() override { m_wasWow64 = g_bWow64; }
     void TearDown() override {
-        g_bWow64 = m_wasWow64;
         for (const auto& [key, view] : m_keys) DeleteTree(key, view);
         for (const auto& f : m_files) ::DeleteFileW(f.c_str());
     }
@@ -246,15 +245,14 @@ protected:
     }
     static bool Exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    bool m_wasWow64 = false;
     std::vector<std::pair<std::wstring, REGSAM>> m_keys;
     std::vector<std::wstring> m_files;
 };
 
 TEST_F(UninstallRegistry, Wow64RootLeaveFlagAndTheLastDriverTakingTheMakerKey) {
     if (!testenv::On64BitWindows()) GTEST_SKIP() << "32-bit Windows has one registry view";
-    g_bWow64 = true;  // as the 32-bit installer on 64-bit Windows
     const std::wstring maker = UniqueName(L"Orvandel");
+    const TRemovalContext removal{maker, {61, true}};  // as the 32-bit installer on 64-bit Windows
     const std::wstring kept = UniqueName(L"Orvandel PT-200"), removed = UniqueName(L"Orvandel TH-80");
     // The maker's 32-bit tools write through the 32-bit view.
     const std::wstring makerKey = MakerKey(KEY_WOW64_32KEY, maker, {{kept, 0}, {removed, -1}});
@@ -268,7 +266,7 @@ TEST_F(UninstallRegistry, Wow64RootLeaveFlagAndTheLastDriverTakingTheMakerKey) {
     const std::wstring nativeTwin = MakerKey(KEY_WOW64_64KEY, maker, {{removed, -1}});
 
     // "Leave OEM INF" = 0: the INF stays, the key goes, the maker key stays for the other driver.
-    EXPECT_TRUE(DelRegUninstallInfo(kept, maker));
+    EXPECT_TRUE(DelRegUninstallInfo(removal, kept));
     EXPECT_TRUE(Exists(keptInf + L".inf"));
     EXPECT_TRUE(Exists(keptInf + L".pnf"));
     EXPECT_FALSE(KeyExists(makerKey + L"\\PrinterDrivers\\" + kept, KEY_WOW64_32KEY));
@@ -276,7 +274,7 @@ TEST_F(UninstallRegistry, Wow64RootLeaveFlagAndTheLastDriverTakingTheMakerKey) {
 
     // No value: its INFs go (quoted and plain key), other providers' and classes' stay;
     // it was the last driver, so the maker key goes too.
-    EXPECT_TRUE(DelRegUninstallInfo(removed, maker));
+    EXPECT_TRUE(DelRegUninstallInfo(removal, removed));
     for (const auto& stem : {removedInf, plainKeyInf}) {
         EXPECT_FALSE(Exists(stem + L".inf"));
         EXPECT_FALSE(Exists(stem + L".pnf"));
@@ -289,21 +287,21 @@ TEST_F(UninstallRegistry, Wow64RootLeaveFlagAndTheLastDriverTakingTheMakerKey) {
 }
 
 TEST_F(UninstallRegistry, NativeRootAndAMissingDriverKey) {
-    g_bWow64 = false;
     const std::wstring maker = UniqueName(L"Orvandel");
+    const TRemovalContext removal{maker, {61, false}};
     const std::wstring model = UniqueName(L"Orvandel PT-200");
     const std::wstring other = UniqueName(L"Orvandel PT-300");
     const std::wstring makerKey = MakerKey(0, maker, {{other, 1}});
     const std::wstring inf = OemInf(InfText("Orvandel", "Printer", "\"" + enginetest::Narrow(model) + "\""));
     // No key for the driver: the INF still goes; deleting the missing key fails.
-    EXPECT_FALSE(DelRegUninstallInfo(model, maker));
+    EXPECT_FALSE(DelRegUninstallInfo(removal, model));
     EXPECT_FALSE(Exists(inf + L".inf"));
     EXPECT_TRUE(KeyExists(makerKey + L"\\PrinterDrivers\\" + other));
-    EXPECT_TRUE(DelRegUninstallInfo(other, maker));
+    EXPECT_TRUE(DelRegUninstallInfo(removal, other));
     EXPECT_FALSE(KeyExists(makerKey));
     // A maker without any entry: nothing to open.
-    EXPECT_FALSE(DelRegUninstallInfo(model, UniqueName(L"Orvandel none")));
-    EXPECT_FALSE(DelRegUninstallInfo(L"", maker));
+    EXPECT_FALSE(DelRegUninstallInfo({UniqueName(L"Orvandel none"), {61, false}}, model));
+    EXPECT_FALSE(DelRegUninstallInfo(removal, L""));
 }
 
 TEST_F(UninstallRegistry, LeaveOEMInfCountsEveryMatchingFile) {
@@ -324,9 +322,8 @@ TEST_F(Removal, OlderInstalledDriverLosesItsQueuesAndItsDriver) {
     const std::wstring& model = package.Model();
     m_cleanup.queues = {model, model + L" (Copy 1)"};
     m_cleanup.drivers = {model};
-    std::wstring name;
-    ASSERT_EQ(UIAddPrinter(model, package.Inf(), L"LPT1:", name), 0u);
-    ASSERT_EQ(UIAddPrinter(model, package.Inf(), L"LPT1:", name), 0u);
+    ASSERT_EQ(UIAddPrinter({model, package.Inf(), L"LPT1:"}).Code, 0u);
+    ASSERT_EQ(UIAddPrinter({model, package.Inf(), L"LPT1:"}).Code, 0u);
 
     std::vector<std::wstring> queues;
     std::wstring version;
@@ -339,11 +336,11 @@ TEST_F(Removal, OlderInstalledDriverLosesItsQueuesAndItsDriver) {
     EXPECT_THROW(InstalledDriverIsOlder(model, L"1.0.x.0", queues), core::EUserError);
 
     uint8_t code = 9;
-    EXPECT_TRUE(RemoveOlderDriverQueues(model, L"1.0.0.3", L"", code));  // not older: nothing goes
+    EXPECT_TRUE(RemoveOlderDriverQueues(m_removal, model, L"1.0.0.3", code));  // not older: nothing goes
     EXPECT_EQ(code, 9);
     EXPECT_TRUE(PrinterExists(model));
-    EXPECT_TRUE(RemoveOlderDriverQueues(model, L"", L"", code));
-    EXPECT_TRUE(RemoveOlderDriverQueues(model, L"1.0.0.5", L"", code));
+    EXPECT_TRUE(RemoveOlderDriverQueues(m_removal, model, L"", code));
+    EXPECT_TRUE(RemoveOlderDriverQueues(m_removal, model, L"1.0.0.5", code));
     EXPECT_EQ(code, 0);
     EXPECT_FALSE(PrinterExists(model));
     EXPECT_FALSE(PrinterExists(model + L" (Copy 1)"));
@@ -354,8 +351,7 @@ TEST_F(Removal, LongGpdVersionReadsAsEmptyAndIsNeverOlder) {
     enginetest::TDriverPackage package(UniqueName(L"Orvandel PT-200"), "10.0.10.10");
     m_cleanup.queues = {package.Model()};
     m_cleanup.drivers = {package.Model()};
-    std::wstring name;
-    ASSERT_EQ(UIAddPrinter(package.Model(), package.Inf(), L"LPT1:", name), 0u);
+    ASSERT_EQ(UIAddPrinter({package.Model(), package.Inf(), L"LPT1:"}).Code, 0u);
     std::vector<std::wstring> queues;
     std::wstring version = L"stale";
     GetInstalledGPDVersion(package.Model(), queues, version);

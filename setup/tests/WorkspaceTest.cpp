@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "../../common/testing/ImportHook.h"
+#include "testing/ImportHook.h"
 #include "FolderSecurity.h"
 #include "SetupProcess.h"
 #include "Workspace.h"

@@ -1,6 +1,7 @@
 // File-system helpers: existence checks, folder trees, whole-file writes.
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 
 namespace win {
@@ -28,6 +29,15 @@ bool WriteWholeFile(const std::wstring& path, const void* data, size_t size);
 // Reads a whole file of at most `limit` bytes into `bytes`; false with the
 // thread's last error set when it cannot be opened or read (or is larger).
 bool ReadWholeFile(const std::wstring& path, std::string& bytes, size_t limit = 64u << 20);
+
+// Reads a whole text file of at most `limit` bytes and decodes it by its
+// byte-order mark (UTF-16 LE or BE, UTF-8), or else from the system ANSI
+// code page. Nothing when it cannot be read (the thread's last error says why).
+std::optional<std::wstring> ReadTextFile(const std::wstring& path, size_t limit = 64u << 20);
+
+// The user's temporary folder in its long form, with a trailing backslash;
+// empty when the system cannot name it.
+std::wstring TempDirectory();
 
 // The path made absolute against the current folder; unchanged when the
 // system cannot (or for an empty path).

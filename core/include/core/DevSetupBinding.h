@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/ProfileSource.h"
+
 namespace core {
 
 // The spooler port of a device instance: USBnnn after the first "&USB" under
@@ -40,6 +42,11 @@ std::optional<std::wstring> BuildBridgeCommandLine(const BridgeRequest& request)
 // The "Ret" text of the exchange file: a signed 64-bit decimal whose low 32
 // bits are the probe's code; nothing when it is not such a number.
 std::optional<uint32_t> ParseProbeResult(std::wstring_view text);
+
+// The probe's answer the bridge left in its exchange file (section "Data",
+// key "Ret"); 1067 when there is none or it is not such a number.
+inline constexpr uint32_t kProbeNoAnswer = 1067;
+uint32_t ReadProbeAnswer(IProfileSource& exchange);
 
 }  // namespace core
 

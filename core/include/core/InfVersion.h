@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/InstallInfos.h"
+#include "core/UserError.h"
 
 namespace core {
 

@@ -1,10 +1,10 @@
 // Install entries: one section of Setup.Ini each, read once at start-up.
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/ProfileSource.h"
+#include "core/UserError.h"
 
 namespace core {
 
@@ -56,16 +56,6 @@ struct TRInstallInfo {
     std::wstring PDFReader;
 };
 
-// An error whose text is shown to the user as it stands.
-class EUserError : public std::runtime_error {
-public:
-    explicit EUserError(std::wstring message) : std::runtime_error("error shown to the user"), m_message(std::move(message)) {}
-    const std::wstring& Message() const noexcept { return m_message; }
-
-private:
-    std::wstring m_message;
-};
-
 // A faulty Setup.Ini entry, or an entry index out of range.
 class EConfigError : public EUserError {
 public:
@@ -83,7 +73,7 @@ public:
 // Where the rules are applied: the program folder (with its trailing
 // backslash), the Windows version (major * 10 + minor) and the language
 // suffix of the language keys ("EN", "TC" or "SC").
-struct TInstallContext {
+struct TEntryEnvironment {
     std::wstring ProgramPath;
     int WinVer = 0;
     std::wstring KeySuffix = L"EN";
@@ -96,12 +86,7 @@ public:
 
     // Replaces the list with the file's sections; a faulty entry raises
     // EConfigError (section name first) and ends the loading there.
-    void LoadSettings(IProfileSource* ini, IPathProbe& paths, const TInstallContext& context);
-#ifdef _WIN32
-    // Opens the file through the system profile functions when it exists;
-    // a missing file leaves the list as it is.
-    void LoadFromFile(const std::wstring& fileName);
-#endif
+    void LoadSettings(IProfileSource* ini, IPathProbe& paths, const TEntryEnvironment& environment);
 
     int Count() const noexcept { return static_cast<int>(m_slPrinters.size()); }
     // A copy of entry Index; an index out of range raises EConfigError.

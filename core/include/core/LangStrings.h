@@ -103,10 +103,6 @@ public:
     TLangOptions(const TInstallInfos& infos, strInstaller& target) : m_infos(infos), m_target(target) {}
     virtual ~TLangOptions() = default;
 
-#ifdef _WIN32
-    // Opens the file when it exists and loads it; the file stays open.
-    void LoadFromFile(const std::wstring& fileName);
-#endif
     // Takes ownership of the open file; null leaves everything empty.
     void LoadSettings(std::unique_ptr<IProfileSource> ini);
     std::wstring GetOptionString(const std::wstring& SectionName, const std::wstring& ItemName,

@@ -23,8 +23,4 @@ std::wstring GetLangResourceSuffix(const std::wstring& separator, const std::wst
 // Suffix of the language-dependent Setup.Ini keys: always from the system language.
 std::wstring GetLangKeySuffix(uint16_t sysLangId);
 
-// Case-insensitive comparison of ASCII-only texts (keys, switches, parameters).
-bool SameTextAscii(const std::wstring& a, const std::wstring& b);
-std::wstring UpperAscii(std::wstring s);
-
 }  // namespace core

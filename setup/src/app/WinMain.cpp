@@ -1,0 +1,83 @@
+// Program entry of the installer: command line, workspace, windows, message loop.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <cstdlib>
+
+#include <memory>
+
+#include "AppState.h"
+#include "Forms.h"
+#include "Workspace.h"
+#include "core/StartupOptions.h"
+#include "uMain.h"
+#include "uManager.h"
+
+namespace {
+
+// Libraries are looked up in the system directory only; our own are
+// loaded by full path, so nothing planted beside the program or in the
+// working directory is picked up.
+void NarrowDllSearch() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    auto setDefault = kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
+                                   reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
+                             : nullptr;
+    if (setDefault) setDefault(0x00000800 /*LOAD_LIBRARY_SEARCH_SYSTEM32*/);
+    ::SetDllDirectoryW(L"");
+}
+
+// The parameters as the C runtime split them at start, by the platform's
+// rules; no shell library is loaded for it.
+std::vector<std::wstring> CommandLineParameters() {
+    std::vector<std::wstring> params;
+    for (int i = 1; __wargv && i < __argc; ++i) params.emplace_back(__wargv[i]);
+    return params;
+}
+
+// The standard error box, captioned from the language file when it was read.
+void UseLanguageErrorTitle() {
+    if (!g_strInstaller.ErrorTitle.empty()) ui::Application().SetErrorTitle(g_strInstaller.ErrorTitle);
+}
+
+int ShowStartupError(const std::wstring& text) {
+    UseLanguageErrorTitle();
+    ui::Application().ShowError(nullptr, text);
+    return 1;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
+    NarrowDllSearch();
+    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&icc);
+
+    const core::StartupOptions options = core::ParseStartupOptions(CommandLineParameters());
+    {
+        // Windows that are not shown at start are made when first needed.
+        ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
+        std::unique_ptr<TFormMain> installer;
+        ui::TForm* mainForm = nullptr;
+        try {
+            // A missing Setup.Ini has been reported; the program ends as after any failed start.
+            if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
+            UseLanguageErrorTitle();
+            TRInstallInfo first;
+            g_InstallInfos.GetInstallInfo(0, first);
+            // In manager mode the manager is the main window; the installer window is made too, never shown.
+            if (options.managerMode) manager.Get();
+            installer = std::make_unique<TFormMain>(manager);
+            installer->Create();
+            mainForm = options.managerMode ? static_cast<ui::TForm*>(manager.IfCreated()) : installer.get();
+        } catch (const core::EUserError& e) {
+            return ShowStartupError(e.Message());
+        } catch (const std::exception&) {
+            return ShowStartupError(L"The program could not start.");
+        }
+        ui::Application().Run(*mainForm, showCommand);
+    }
+    ResUnload();
+    return 0;
+}

@@ -1,0 +1,112 @@
+// Driver staging: the model's driver package copied under Program Files, its INF registered, the INF to install chosen.
+#include "BufferDriver.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "InstallFunc.h"
+#include "MyUtils.h"
+#include "core/FolderName.h"
+#include "core/InfVersion.h"
+#include "win/Files.h"
+#include "win/Handle.h"
+#include "win/Text.h"
+
+namespace {
+
+constexpr DWORD kDriverVerChars = 2048;
+constexpr ULONGLONG kMaxTextFileBytes = 64ull << 20;  // far above any INF
+
+// Program Files of 32-bit programs: the shipped installer is one, and its
+// 64-bit test build stages in the same place.
+std::wstring ProgramFilesFolder() {
+    wchar_t path[MAX_PATH + 1] = {};
+    const int folder = sizeof(void*) == 8 ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
+    return ::SHGetSpecialFolderPathW(nullptr, path, folder, FALSE) ? std::wstring(path) : std::wstring();
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void RequireFolderName(const std::wstring& what, const std::wstring& name) {
+    if (!core::IsSingleFolderName(name))
+        throw EStagingError(L"The " + what + L" \"" + name +
+                            L"\" cannot be used as a single folder or file name, so the driver files are not staged.");
+}
+
+std::wstring DriverVer(const std::wstring& inf) {
+    std::wstring value(kDriverVerChars, L'\0');
+    const DWORD n = ::GetPrivateProfileStringW(L"Version", L"DriverVer", L"", value.data(), kDriverVerChars,
+                                               win::ExpandFileName(inf).c_str());
+    value.resize(n);
+    return value;
+}
+
+}  // namespace
+
+std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::wstring& strPrinterName) {
+    RequireFolderName(L"maker name", strManufactor);
+    RequireFolderName(L"printer name", strPrinterName);
+    const std::wstring programFiles = ProgramFilesFolder();
+    if (programFiles.empty()) return {};
+    // Each folder below Program Files must be a folder of its own: through a
+    // link or junction, deleting the staging folder would delete elsewhere.
+    std::wstring path = programFiles;
+    for (const std::wstring& part : {strManufactor, std::wstring(L"Printer Drivers"), strPrinterName}) {
+        path += L"\\" + part;
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            throw EStagingError(L"The folder " + path + L" is a link, so the driver files are not staged through it.");
+    }
+    return path;
+}
+
+int InfCompareVersion(const std::wstring& strInf1, const std::wstring& strInf2) {
+    if (!win::FileExists(strInf1) || !win::FileExists(strInf2)) return core::kInfFileMissing;
+    return core::CompareDriverVer(DriverVer(strInf1), DriverVer(strInf2));
+}
+
+std::optional<size_t> TextFileLength(const std::wstring& path) {
+    const auto text = win::ReadTextFile(path, kMaxTextFileBytes);
+    if (!text) return std::nullopt;
+    return text->size();
+}
+
+std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending) {
+    const core::TRInstallInfo& info = ctx.Entry;
+    const std::wstring infName = FileNameOf(ctx.EntryInf());
+    RequireFolderName(L"INF file name", infName);
+    const std::wstring staging = DriverStagingFolder(ctx.Manufactor, info.PrinterName);
+    if (staging.empty()) return std::nullopt;
+    const std::wstring sourceInf = info.DriverDir + L"\\" + infName;
+    const std::wstring stagedInf = staging + L"\\" + infName;
+
+    // A missing staged INF, or one of another version or date, means a fresh copy.
+    if (InfCompareVersion(sourceInf, stagedInf) != 0) {
+        if (win::DirectoryExists(staging)) win::DeleteTree(staging);  // what stays is copied over
+        if (!win::ForceDirectories(staging) || !win::CopyTree(info.DriverDir, staging)) {
+            const DWORD e = ::GetLastError();
+            throw EStagingError(L"The driver folder " + info.DriverDir + L" cannot be copied to " + staging + L":\r\n" +
+                                win::systemErrorText(e));
+        }
+    }
+
+    std::wstring oemInf = stagedInf;
+    const std::wstring registered = CopyOemInf(ctx.Libraries.DevSetupDll, stagedInf).value_or(L"");
+    std::wstring compared;
+    if (ending == TBufferEnding::Classic) {
+        oemInf = registered;
+        if (registered.empty() || !win::FileExists(registered)) return std::nullopt;
+        compared = registered;
+    } else {
+        const std::wstring present = !registered.empty() && win::FileExists(registered) ? registered : stagedInf;
+        if (!win::FileExists(present)) return std::nullopt;
+        compared = stagedInf;
+    }
+    // A copy rewritten on the way (another encoding, say) is not trusted.
+    const auto comparedLength = TextFileLength(compared);
+    if (!comparedLength || comparedLength != TextFileLength(sourceInf)) oemInf = sourceInf;
+    return oemInf;
+}

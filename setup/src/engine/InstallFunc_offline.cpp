@@ -1,0 +1,126 @@
+// Offline install through the system printer UI, and the wanted settings of a freshly installed queue.
+#include "InstallFunc_offline.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <vector>
+
+#include "MyUtils.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "core/ArgQuote.h"
+#include "tcpxcv.h"
+#include "win/Spooler.h"
+
+using core::QuoteArgument;
+
+std::wstring PrintUICommandLine(const std::wstring& arguments) {
+    // By full path: a rundll32 in the working folder or on PATH is never run.
+    return QuoteArgument(SystemDirectory() + L"\\rundll32.exe") + L" printui.dll,PrintUIEntry " + arguments;
+}
+
+namespace {
+
+// Names of the printers that start with the prefix, from a fresh list.
+std::vector<std::wstring> PrintersWithPrefix(const std::wstring& prefix) {
+    std::vector<std::wstring> names;
+    GetPrinterList(&names);
+    KeepItemsWithPrefix(names, prefix);
+    return names;
+}
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() &&
+           ::CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                  static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
+    const std::wstring& printerName = request.PrinterName;
+    std::vector<std::wstring> ignored;
+    GetPrinterList(&ignored);
+    // Each value is one quoted argument, so no name can add switches.
+    const std::wstring command = PrintUICommandLine(L"/if /b " + QuoteArgument(printerName) + L" /f " +
+                                                    QuoteArgument(request.InfPath) + L" /r " +
+                                                    QuoteArgument(request.PortName) + L" /m " +
+                                                    QuoteArgument(printerName) + L" /q");
+    const std::vector<std::wstring> before = PrintersWithPrefix(printerName);
+
+    TUIAddPrinterResult result;
+    std::vector<std::wstring> output;
+    if (RunCMD(command, output) < 0) return result;
+
+    std::vector<std::wstring> after = PrintersWithPrefix(printerName);
+    if (after.size() == before.size() + 1) {
+        RemoveListedItems(after, before);
+        if (after.empty()) {
+            result.Code = UIAddPrinterNoNewQueue;
+        } else {
+            result.InstalledName = after.back();
+            ::SetLastError(ERROR_SUCCESS);
+            result.Code = 0;
+        }
+    }
+    return result;
+}
+
+bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
+    if (info.bSetDefault) SetDefaultPrinterName(info.OrgName);  // a failure leaves the rest to do
+
+    if (!win::OpenPrinterHandle(info.OrgName.c_str())) return false;
+    wchar_t raw[] = L"RAW";
+    PRINTER_DEFAULTSW all{raw, nullptr, PRINTER_ALL_ACCESS};
+    win::PrinterHandle h = win::OpenPrinterHandle(info.OrgName.c_str(), &all);
+    if (!h) return false;
+    auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) { return ::GetPrinterW(h.get(), 2, b, n, needed); });
+    if (!bytes || bytes->size() < sizeof(PRINTER_INFO_2W)) return false;
+    auto& p = *reinterpret_cast<PRINTER_INFO_2W*>(bytes->data());
+
+    // Every string the record points to below must outlive SetPrinterW.
+    std::wstring queueName = info.OrgName, newName = info.NewName, shareName = info.ShareName;
+    std::vector<BYTE> devMode;
+    if (!info.DefaultForm.empty()) {
+        const LONG size = ::DocumentPropertiesW(nullptr, h.get(), queueName.data(), nullptr, nullptr, 0);
+        if (size >= static_cast<LONG>(offsetof(DEVMODEW, dmFormName) + sizeof(DEVMODEW::dmFormName))) {
+            devMode.assign(static_cast<size_t>(size), 0);
+            auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+            if (::DocumentPropertiesW(nullptr, h.get(), queueName.data(), dm, nullptr, DM_OUT_BUFFER) == IDOK) {
+                // At most 31 characters and the terminator.
+                wmemset(dm->dmFormName, 0, CCHFORMNAME);
+                info.DefaultForm.copy(dm->dmFormName, CCHFORMNAME - 1);
+                dm->dmFields = DM_FORMNAME;
+                p.pDevMode = dm;
+            }
+        }
+    }
+
+    if (!newName.empty() && newName != info.OrgName) p.pPrinterName = newName.data();
+
+    if (!shareName.empty()) {
+        p.pShareName = shareName.data();
+        p.Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    } else {
+        p.Attributes &= ~DWORD{PRINTER_ATTRIBUTE_SHARED};
+    }
+
+    std::wstring port = info.Port;
+    if (StartsWithNoCase(port, L"ADDLOCAL:")) {
+        port.erase(0, 9);
+        // A port that still does not exist leaves the queue's port as it is.
+        if (!PortExists(port)) AddLocalPort(port);
+    }
+    if (PortExists(port)) p.pPortName = port.data();
+
+    std::wstring processor = info.Process.empty() ? L"WinPrint" : info.Process;
+    p.pPrintProcessor = processor.data();
+    if (processor == L"WinPrint")
+        p.Attributes &= ~DWORD{PRINTER_ATTRIBUTE_RAW_ONLY};
+    else
+        p.Attributes |= PRINTER_ATTRIBUTE_RAW_ONLY;
+
+    ::SetLastError(ERROR_SUCCESS);
+    return ::SetPrinterW(h.get(), 2, bytes->data(), 0) != FALSE;
+}

@@ -1,0 +1,47 @@
+// Offline install through the system printer UI, and the wanted settings of a freshly installed queue.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Results of UIAddPrinter besides 0 (success).
+constexpr uint32_t UIAddPrinterFailed = 0x20280001;      // not run, or not exactly one new queue
+constexpr uint32_t UIAddPrinterNoNewQueue = 0x20280020;  // one more queue, but no name told apart as new
+
+// The wanted settings of a queue an install has just created; empty strings
+// change nothing, except ShareName (empty switches sharing off).
+struct TChangePrinterInfo {
+    std::wstring OrgName;      // the queue to change
+    std::wstring NewName;      // applied when not empty and not exactly OrgName
+    std::wstring ShareName;
+    std::wstring Port;         // "ADDLOCAL:" (any case) first creates the local port named after it
+    bool bSetDefault = false;
+    std::wstring Process;      // print processor; empty or "WinPrint" means WinPrint
+    std::wstring DefaultForm;  // paper form of the queue's default document settings
+};
+
+// The command line that runs the system printer UI entry with `arguments`
+// through rundll32, started by its full path in the system folder.
+std::wstring PrintUICommandLine(const std::wstring& arguments);
+
+// An offline install: the model of the INF, which is also the new queue's
+// base name, and the existing port it goes on (LPT1:, USB001, ...).
+struct TUIAddPrinterRequest {
+    std::wstring PrinterName;
+    std::wstring InfPath;
+    std::wstring PortName;
+};
+
+struct TUIAddPrinterResult {
+    uint32_t Code = UIAddPrinterFailed;  // 0, UIAddPrinterFailed or UIAddPrinterNoNewQueue
+    std::wstring InstalledName;          // with code 0: the new queue
+};
+
+// Creates a queue with its driver from the INF's model on the port, named
+// after the model or with the suffix the system adds when that is taken.
+// Code 0 and the new queue's name when exactly one queue starting with the
+// model's name appeared.
+TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request);
+
+// Applies default printer, default form, name, share, port and print
+// processor to the queue; true when the queue's settings were written.
+bool ApplyChangePrinterInfo(const TChangePrinterInfo& info);

@@ -1,0 +1,22 @@
+// Printer names, print jobs and the default printer.
+#pragma once
+#include <string>
+#include <vector>
+
+// Every printer the user can print to (local queues and connections), names
+// as the spooler gives them, in its order.
+std::vector<std::wstring> EnumPrinterNames();
+
+// Fills `list` with the printer names, each cut before its first " on ", and
+// returns the default printer's index, or -1. Without printers or without a
+// list, -1 and the list is left as it was.
+int GetPrinterList(std::vector<std::wstring>* list);
+
+// Number of jobs in the queue (0 when it cannot be read); with a list, one
+// line per job: prefix, document name and "(" status text ")".
+int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix);
+
+// The default printer through the spooler's ANSI entry points, bound at run
+// time; false when they are missing or the call fails (its last error is kept).
+bool GetDefaultPrinterName(std::wstring& name);
+bool SetDefaultPrinterName(const std::wstring& name);

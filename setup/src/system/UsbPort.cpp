@@ -1,0 +1,78 @@
+// Attached USB printers through DER_ER.DLL, and the port a new queue can take.
+#include "UsbPort.h"
+
+#include <mutex>
+
+#include "MyUtils.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "core/DeviceId.h"
+#include "win/Text.h"
+
+namespace {
+
+constexpr wchar_t kDerEr[] = L"DER_ER.DLL";
+constexpr int kBufferSize = 512;
+
+[[noreturn]] void BindFailed(DWORD code, const std::wstring& what) {
+    throw EOSError(code, what + L": " + win::systemErrorText(code));
+}
+
+// A zero-terminated ANSI buffer filled by the library, read within its bounds.
+std::wstring FromBuffer(const char* buffer) {
+    return win::fromAnsi(std::string_view(buffer, strnlen(buffer, kBufferSize)));
+}
+
+}  // namespace
+
+TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders) {
+    for (const auto& folder : folders) {
+        if (folder.empty()) continue;
+        const bool separated = folder.back() == L'\\' || folder.back() == L'/';
+        const std::wstring path = folder + (separated ? L"" : L"\\") + kDerEr;
+        if (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+        // Its own imports are looked for beside it and in the system folders.
+        HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+        if (!module) BindFailed(::GetLastError(), path);
+        TDerErCalls calls;
+        calls.USBPrintRefresh = GetProc<decltype(calls.USBPrintRefresh)>(module, "USBPrintRefresh");
+        calls.GetUSBHWID = GetProc<decltype(calls.GetUSBHWID)>(module, "GetUSBHWID");
+        if (!calls.USBPrintRefresh || !calls.GetUSBHWID) {
+            const DWORD error = ::GetLastError();
+            ::FreeLibrary(module);
+            BindFailed(error, path + (calls.USBPrintRefresh ? L" -> GetUSBHWID" : L" -> USBPrintRefresh"));
+        }
+        return calls;
+    }
+    BindFailed(ERROR_MOD_NOT_FOUND, kDerEr);
+}
+
+const TDerErCalls& DerEr() {
+    static std::mutex lock;
+    static TDerErCalls bound;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!bound.USBPrintRefresh) bound = LoadDerErFrom({ProgramPath(), SystemDirectory()});
+    return bound;
+}
+
+std::wstring GetOnlineUSBPortForNotInstallDriver(const std::wstring& model, const std::wstring& hardwareId) {
+    const TDerErCalls& derEr = DerEr();
+    char port[kBufferSize] = {};
+    char deviceId[kBufferSize] = {};
+    const int count = derEr.USBPrintRefresh();
+    for (int i = 0; i < count; ++i) {
+        derEr.GetUSBHWID(i, port, kBufferSize, deviceId, kBufferSize);
+        const auto printer = core::DescribeUsbPrinter(FromBuffer(deviceId), i);
+        if (!core::UsbPrinterMatches(printer, model, hardwareId)) continue;
+        const std::wstring candidate = FromBuffer(port);
+        bool used = false;
+        for (const auto& queue : EnumPrinterNames()) {
+            if (GetPrinterPort(queue) == candidate) {
+                used = true;
+                break;
+            }
+        }
+        if (!used) return candidate;
+    }
+    return {};
+}

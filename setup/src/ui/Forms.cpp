@@ -1,0 +1,375 @@
+// The window layer: window classes, checked creation, the error boundary,
+// modal loops and work handed over from other threads.
+#include "Forms.h"
+
+#include <commctrl.h>
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "Messages.h"
+#include "win/Text.h"
+
+namespace ui {
+namespace {
+
+const wchar_t* ClassName(TFormKind kind) {
+    switch (kind) {
+    case TFormKind::Borderless:
+        return L"OrvandelSetupBorderless";
+    case TFormKind::Layered:
+        return L"OrvandelSetupLayered";
+    case TFormKind::Dialog:
+        break;
+    }
+    return L"OrvandelSetupForm";
+}
+
+// Registers the window class of a kind of form, once.
+void RegisterFormClass(TFormKind kind, WNDPROC proc) {
+    static bool registered[3] = {};
+    bool& done = registered[static_cast<size_t>(kind)];
+    if (done) return;
+    WNDCLASSEXW wc = {sizeof(wc)};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = ClassName(kind);
+    switch (kind) {
+    case TFormKind::Dialog:
+        wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        break;
+    case TFormKind::Borderless:
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        break;
+    case TFormKind::Layered:
+        wc.hbrBackground = nullptr;  // the form paints every pixel itself
+        break;
+    }
+    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        const DWORD e = ::GetLastError();
+        throw ECreateError(std::wstring(L"The window class ") + wc.lpszClassName + L" could not be registered:\r\n" +
+                           win::systemErrorText(e));
+    }
+    done = true;
+}
+
+int ScreenDpi() {
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
+    if (screen) ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+// A call handed to the form's thread by Invoke; the sender waits for it.
+struct TInvocation {
+    const std::function<void()>* fn;
+    bool ran = false;
+};
+
+// The one place where an error of a handler is shown; nothing may unwind
+// into the system, so a failure to show it is dropped.
+void ShowHandlerError(HWND hwnd, const std::wstring& text) noexcept {
+    try {
+        Application().ShowError(hwnd, text);
+    } catch (...) {
+    }
+}
+
+}  // namespace
+
+// --- creation ----------------------------------------------------------------
+
+TForm::~TForm() {
+    if (m_hwnd && ::IsWindow(m_hwnd)) {
+        DropPostedWork();
+        ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(m_hwnd);
+    }
+}
+
+void TForm::Create() {
+    if (m_hwnd) throw std::logic_error("a form is created once");
+    const TFormDesign design = Design();
+    RegisterFormClass(design.kind, &TForm::WndProc);
+    m_dpi = ScreenDpi();
+
+    const DWORD exStyle = design.exStyle | (design.kind == TFormKind::Layered ? WS_EX_LAYERED : 0);
+    RECT r = {0, 0, Scale(design.clientWidth), Scale(design.clientHeight)};
+    ::AdjustWindowRectEx(&r, design.style, FALSE, exStyle);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - w) / 2, y = (::GetSystemMetrics(SM_CYSCREEN) - h) / 2;
+    // WndProc takes `this` from the creation parameters at WM_NCCREATE.
+    if (!::CreateWindowExW(exStyle, ClassName(design.kind), design.title, design.style, x, y, w, h, nullptr, nullptr,
+                           ::GetModuleHandleW(nullptr), this)) {
+        const DWORD e = ::GetLastError();
+        throw ECreateError(L"The window \"" + std::wstring(design.title) + L"\" could not be created:\r\n" +
+                           win::systemErrorText(e));
+    }
+    Font(11);  // the base font of the controls
+    CreateControls();
+    // The create handler runs behind the same boundary as every other handler.
+    ::SendMessageW(m_hwnd, WM_APP_FORM_CREATE, 0, 0);
+}
+
+HWND TForm::AddControl(const TControlSpec& s) {
+    HWND h = ::CreateWindowExW(s.exStyle, s.className, s.text, s.style | WS_CHILD, Scale(s.x), Scale(s.y), Scale(s.w),
+                               Scale(s.h), m_hwnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(s.id)),
+                               ::GetModuleHandleW(nullptr), nullptr);
+    if (!h) {
+        const DWORD e = ::GetLastError();
+        throw ECreateError(L"The control " + std::wstring(s.name) + L" of the window \"" + Text(m_hwnd) +
+                           L"\" could not be created:\r\n" + win::systemErrorText(e));
+    }
+    ::SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(Font(11)), FALSE);
+    m_components.push_back({s.name, s.kind, h, {}});
+    return h;
+}
+
+void TForm::AddComponent(const wchar_t* name, TControlKind kind) { m_components.push_back({name, kind, nullptr, {}}); }
+
+HFONT TForm::Font(int pixels, int weight) {
+    for (const auto& f : m_fonts)
+        if (f.pixels == pixels && f.weight == weight) return f.font.get();
+    win::Font font(::CreateFontW(-Scale(pixels), 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                 OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                 L"Tahoma"));
+    if (!font) throw ECreateError(L"The font Tahoma of " + std::to_wstring(pixels) + L" pixels could not be made.");
+    m_fonts.push_back({pixels, weight, std::move(font)});
+    return m_fonts.back().font.get();
+}
+
+// --- showing, closing, modal loops -----------------------------------------------
+
+void TForm::Show(int showCommand) { ::ShowWindow(m_hwnd, showCommand); }
+
+void TForm::Hide() {
+    ::ShowWindow(m_hwnd, SW_HIDE);
+    if (m_inModalLoop) ::PostMessageW(m_hwnd, WM_NULL, 0, 0);  // the loop looks again
+}
+
+bool TForm::Visible() const { return m_hwnd && ::IsWindowVisible(m_hwnd); }
+
+void TForm::Close() { ::SendMessageW(m_hwnd, WM_CLOSE, 0, 0); }
+
+void TForm::CenterOver(HWND other) {
+    RECT outer{}, own{};
+    if (!other || !::GetWindowRect(other, &outer) || !::GetWindowRect(m_hwnd, &own)) return;
+    const int w = own.right - own.left, h = own.bottom - own.top;
+    ::SetWindowPos(m_hwnd, nullptr, outer.left + (outer.right - outer.left - w) / 2,
+                   outer.top + (outer.bottom - outer.top - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetModalResult(int result) {
+    m_modalResult = result;
+    if (m_inModalLoop) ::PostMessageW(m_hwnd, WM_NULL, 0, 0);  // the loop looks again
+}
+
+int TForm::ShowModal() {
+    if (!m_hwnd) Create();
+    if (m_inModalLoop) throw std::logic_error("a form is shown modally once at a time");
+    HWND owner = ::GetActiveWindow();
+    if ((!owner || owner == m_hwnd) && Application().MainForm()) owner = Application().MainForm()->Handle();
+    if (owner == m_hwnd) owner = nullptr;
+    // Owned by the window it blocks, so it stays above it.
+    ::SetWindowLongPtrW(m_hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    const bool ownerWasEnabled = owner && ::IsWindowEnabled(owner);
+    if (ownerWasEnabled) ::EnableWindow(owner, FALSE);
+
+    m_modalResult = mrNone;
+    m_inModalLoop = true;
+    Show(SW_SHOW);
+    MSG msg{};
+    bool quit = false;
+    while (m_modalResult == mrNone && Visible()) {
+        if (!PumpMessage(msg)) {
+            quit = true;
+            break;
+        }
+    }
+    m_inModalLoop = false;
+    const int result = m_modalResult == mrNone ? mrCancel : m_modalResult;
+    m_modalResult = mrNone;
+    // The owner is enabled before this hides, so that it becomes the active window again.
+    if (ownerWasEnabled) ::EnableWindow(owner, TRUE);
+    if (m_hwnd) ::ShowWindow(m_hwnd, SW_HIDE);
+    if (owner && ::IsWindow(owner)) ::SetActiveWindow(owner);
+    // The program is ending: the outer loop must see it too.
+    if (quit) ::PostQuitMessage(static_cast<int>(msg.wParam));
+    return result;
+}
+
+bool PumpMessage(MSG& msg) {
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) return false;
+    if (got == -1) {
+        msg.wParam = 1;
+        return false;
+    }
+    HWND top = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    if (top && ::IsDialogMessageW(top, &msg)) return true;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+    return true;
+}
+
+// --- work from other threads -----------------------------------------------------
+
+bool TForm::Invoke(const std::function<void()>& fn) {
+    if (!m_hwnd) return false;
+    if (::GetWindowThreadProcessId(m_hwnd, nullptr) == ::GetCurrentThreadId()) {
+        fn();
+        return true;
+    }
+    TInvocation call{&fn};
+    ::SendMessageW(m_hwnd, WM_APP_INVOKE, 0, reinterpret_cast<LPARAM>(&call));
+    return call.ran;
+}
+
+bool TForm::Post(std::function<void()> fn) {
+    if (!m_hwnd) return false;
+    auto owned = std::make_unique<std::function<void()>>(std::move(fn));
+    if (!::PostMessageW(m_hwnd, WM_APP_POSTED, 0, reinterpret_cast<LPARAM>(owned.get()))) return false;
+    owned.release();  // the window's thread frees it
+    return true;
+}
+
+void TForm::DropPostedWork() noexcept {
+    // Posted work the window will not run any more is freed here.
+    for (MSG msg; ::PeekMessageW(&msg, m_hwnd, WM_APP_POSTED, WM_APP_POSTED, PM_REMOVE);) {
+        // PeekMessage hands out WM_QUIT whatever the filter: it goes back for the loop.
+        if (msg.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        delete reinterpret_cast<std::function<void()>*>(msg.lParam);
+    }
+}
+
+// --- components and captions -------------------------------------------------------
+
+HWND TForm::Control(const std::wstring& name) const {
+    for (const auto& c : m_components)
+        if (c.name == name) return c.hwnd;
+    return nullptr;
+}
+
+std::wstring TForm::Hint(const std::wstring& name) const {
+    for (const auto& c : m_components)
+        if (c.name == name) return c.hint;
+    return {};
+}
+
+std::wstring TForm::Text(HWND control) {
+    const int n = ::GetWindowTextLengthW(control);
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(control, text.data(), n + 1)));
+    return text;
+}
+
+void TForm::SetTitle(const std::wstring& title) { ::SetWindowTextW(m_hwnd, title.c_str()); }
+
+void TForm::SetCaption(size_t i, const std::wstring& text) {
+    if (m_components[i].hwnd) ::SetWindowTextW(m_components[i].hwnd, text.c_str());
+}
+
+void TForm::SetTabVisible(size_t i, bool visible) {
+    if (m_components[i].hwnd) ::ShowWindow(m_components[i].hwnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+// --- messages and the error boundary ----------------------------------------------
+
+LRESULT TForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_APP_FORM_CREATE:
+        FormCreate();
+        return 0;
+    case WM_APP_INVOKE: {
+        auto* call = reinterpret_cast<TInvocation*>(lp);
+        call->ran = true;
+        (*call->fn)();
+        return 0;
+    }
+    case WM_APP_POSTED: {
+        const std::unique_ptr<std::function<void()>> fn(reinterpret_cast<std::function<void()>*>(lp));
+        (*fn)();
+        return 0;
+    }
+    case WM_COMMAND:
+        OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+        return 0;
+    case WM_NOTIFY:
+        OnNotify(reinterpret_cast<NMHDR*>(lp));
+        return 0;
+    case WM_CLOSE:
+        if (Application().MainForm() == this)
+            ::DestroyWindow(m_hwnd);
+        else if (m_inModalLoop)
+            SetModalResult(mrCancel);
+        else
+            Hide();
+        return 0;
+    case WM_DESTROY:
+        if (Application().MainForm() == this) ::PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY: {
+        DropPostedWork();
+        HWND gone = std::exchange(m_hwnd, nullptr);
+        ::SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+        return ::DefWindowProcW(gone, msg, wp, lp);
+    }
+    default:
+        return ::DefWindowProcW(m_hwnd, msg, wp, lp);
+    }
+}
+
+LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+    if (msg == WM_NCCREATE) {
+        auto* created = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+        created->m_hwnd = hwnd;
+        ::SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!form) return ::DefWindowProcW(hwnd, msg, wp, lp);
+    // The error boundary: whatever a handler raises is shown here and goes no further.
+    try {
+        return form->OnMessage(msg, wp, lp);
+    } catch (const core::EUserError& e) {
+        ShowHandlerError(hwnd, e.Message());
+    } catch (const std::bad_alloc&) {
+        ShowHandlerError(hwnd, L"There is not enough memory to complete the operation.");
+    } catch (const std::exception& e) {
+        ShowHandlerError(hwnd, L"The operation could not be completed:\r\n" + win::fromAnsi(e.what()));
+    } catch (...) {
+        ShowHandlerError(hwnd, L"The operation could not be completed.");
+    }
+    // The handler's work is dropped and the message gets its default answer;
+    // a close request stays unanswered instead of destroying the window.
+    return msg == WM_CLOSE ? 0 : ::DefWindowProcW(hwnd, msg, wp, lp);
+}
+
+// --- the application -------------------------------------------------------------
+
+TApplication& Application() {
+    static TApplication application;
+    return application;
+}
+
+void TApplication::ShowError(HWND owner, const std::wstring& text) const {
+    ::MessageBoxW(owner, text.c_str(), m_errorTitle.c_str(), MB_OK | MB_ICONERROR);
+}
+
+int TApplication::Run(TForm& main, int showCommand) {
+    m_mainForm = &main;
+    main.Show(showCommand);
+    MSG msg{};
+    while (PumpMessage(msg)) {
+    }
+    m_mainForm = nullptr;
+    return static_cast<int>(msg.wParam);
+}
+
+}  // namespace ui

@@ -1,0 +1,223 @@
+// The window layer: forms over raw Win32 and common controls. A form owns
+// its controls by name and kind (so captions load by control name), each
+// kind of form has a window class of its own, every handler runs behind one
+// error boundary (the window procedure), and a form can run modally.
+//
+// A window of the program derives from TForm: Design() names its kind, title
+// and size, CreateControls() adds its controls, FormCreate() is its create
+// handler, OnCommand/OnNotify/OnMessage call its handlers (the bridge's
+// result messages and the private ones of Messages.h arrive in OnMessage).
+// The program makes its main window at start and hands it to
+// Application().Run; every other window is a TLazyForm, made at first use.
+// Worker threads reach a window only through Invoke and Post.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/LangStrings.h"
+#include "core/UserError.h"
+#include "win/Handle.h"
+
+namespace ui {
+
+using core::TControlKind;
+
+// A window or control the system refused to create. For the windows made at
+// start-up it ends the program with an error box; for a window made when
+// first needed it is shown like any error of a handler.
+class ECreateError : public core::EUserError {
+public:
+    using core::EUserError::EUserError;
+};
+
+// Kinds of top-level window; each has a window class of its own.
+enum class TFormKind {
+    Dialog,      // caption and fixed frame: the main windows and the dialogs
+    Borderless,  // neither caption nor frame: the progress window
+    Layered,     // painted by the form itself, with alpha or a transparent colour: splash, skinned main window
+};
+
+// What a form's window is made with. Sizes are designed (96 DPI) pixels;
+// the window is centred on the screen.
+struct TFormDesign {
+    TFormKind kind = TFormKind::Dialog;
+    const wchar_t* title = L"";
+    int clientWidth = 0;
+    int clientHeight = 0;
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    DWORD exStyle = 0;  // WS_EX_LAYERED is added for TFormKind::Layered
+};
+
+// One child control: window class, design-time text, style and position in
+// designed (96 DPI) pixels.
+struct TControlSpec {
+    const wchar_t* name;
+    TControlKind kind;
+    const wchar_t* className;
+    const wchar_t* text;
+    DWORD style;
+    int x, y, w, h;
+    int id;
+    DWORD exStyle = 0;
+};
+
+// Results of ShowModal.
+enum TModalResult : int { mrNone = 0, mrOk = IDOK, mrCancel = IDCANCEL, mrYes = IDYES, mrNo = IDNO };
+
+class TForm : public core::ICaptionTarget {
+public:
+    TForm() = default;
+    virtual ~TForm();
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+
+    // Creates the window (hidden), then its controls, then runs its create
+    // handler inside the window procedure. Throws ECreateError when the
+    // system refuses the window or a control. An error raised by the create
+    // handler is shown; the rest of the handler is skipped and the window is
+    // still used.
+    void Create();
+    [[nodiscard]] bool Created() const noexcept { return m_hwnd != nullptr; }
+    [[nodiscard]] HWND Handle() const noexcept { return m_hwnd; }
+
+    void Show(int showCommand = SW_SHOW);
+    void Hide();
+    [[nodiscard]] bool Visible() const;
+    // Closes the form as its close box does: the main form ends the program,
+    // a modal form ends its modal loop with mrCancel, any other form hides.
+    void Close();
+    // Moves the window so that it is centred over another one.
+    void CenterOver(HWND other);
+
+    // Shows the form modally and returns its modal result: the window that
+    // was active (else the main form) is disabled and this thread runs the
+    // messages until the form sets a result or is closed (mrCancel).
+    int ShowModal();
+    // Ends ShowModal with this result (not mrNone).
+    void SetModalResult(int result);
+    [[nodiscard]] bool Modal() const noexcept { return m_inModalLoop; }
+
+    // Runs `fn` on the form's thread and waits until it has run; on the
+    // form's own thread it runs at once. For worker threads, which never
+    // touch a window themselves. An error `fn` raises is shown at the form's
+    // error boundary. False when the form has no window (nothing ran).
+    bool Invoke(const std::function<void()>& fn);
+    // Queues `fn` to run on the form's thread and returns at once; the form
+    // frees it. False (and `fn` dropped) when the form has no window.
+    bool Post(std::function<void()> fn);
+
+    [[nodiscard]] HWND Control(const std::wstring& name) const;
+    [[nodiscard]] std::wstring Hint(const std::wstring& name) const;
+    [[nodiscard]] static std::wstring Text(HWND control);
+    // Designed pixels to device pixels for the screen's DPI.
+    [[nodiscard]] int Scale(int designed) const noexcept { return MulDiv(designed, m_dpi, 96); }
+    // A Tahoma font of the designed pixel height, made once and owned by the form.
+    HFONT Font(int pixels, int weight = FW_NORMAL);
+
+    // core::ICaptionTarget
+    void SetTitle(const std::wstring& title) override;
+    size_t ComponentCount() const override { return m_components.size(); }
+    std::wstring ComponentName(size_t i) const override { return m_components[i].name; }
+    TControlKind ComponentKind(size_t i) const override { return m_components[i].kind; }
+    void SetCaption(size_t i, const std::wstring& text) override;
+    void SetHint(size_t i, const std::wstring& text) override { m_components[i].hint = text; }
+    void SetTabVisible(size_t i, bool visible) override;
+
+protected:
+    // The form's window: kind, title, size, styles.
+    virtual TFormDesign Design() const = 0;
+    // Adds the designed controls with AddControl and AddComponent.
+    virtual void CreateControls() {}
+    // The create handler: runs once the window and its controls exist.
+    virtual void FormCreate() {}
+
+    // Creates a child control in the base font; throws ECreateError when
+    // the system refuses it.
+    HWND AddControl(const TControlSpec& control);
+    void AddComponent(const wchar_t* name, TControlKind kind);  // timers, menus, image lists
+
+    // Message handling; an error any of them raises reaches the error
+    // boundary in the window procedure.
+    virtual LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp);
+    virtual void OnCommand(int /*id*/, int /*code*/, HWND /*control*/) {}
+    virtual void OnNotify(NMHDR* /*hdr*/) {}
+
+private:
+    static LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+    void DropPostedWork() noexcept;
+
+    struct TComponent {
+        std::wstring name;
+        TControlKind kind;
+        HWND hwnd;
+        std::wstring hint;
+    };
+    struct TOwnedFont {
+        int pixels;
+        int weight;
+        win::Font font;
+    };
+    std::vector<TComponent> m_components;
+    std::vector<TOwnedFont> m_fonts;
+    HWND m_hwnd = nullptr;
+    int m_dpi = 96;
+    bool m_inModalLoop = false;
+    int m_modalResult = mrNone;
+};
+
+// The program's application object: its main form, its standard error box
+// and its message loop.
+class TApplication {
+public:
+    // The caption of the standard error box ("Error" until one is set).
+    void SetErrorTitle(std::wstring title) { m_errorTitle = std::move(title); }
+    // The standard error box, owned by `owner` (may be null).
+    void ShowError(HWND owner, const std::wstring& text) const;
+
+    // Makes `main` the main form, shows it and runs the message loop until
+    // the main form is destroyed (closing it does that). Other forms never
+    // end the program. Returns the exit code of the loop.
+    int Run(TForm& main, int showCommand);
+    [[nodiscard]] TForm* MainForm() const noexcept { return m_mainForm; }
+
+private:
+    std::wstring m_errorTitle = L"Error";
+    TForm* m_mainForm = nullptr;
+};
+
+TApplication& Application();
+
+// Takes and dispatches one message of this thread's queue the way every
+// loop of the program does (dialog keys first); false at WM_QUIT, whose exit
+// code is then in `msg.wParam`.
+bool PumpMessage(MSG& msg);
+
+// A form made when it is first needed and kept until the program ends:
+// windows that are not shown at start cost nothing at start.
+template <typename TFormT>
+class TLazyForm {
+public:
+    using Factory = std::function<std::unique_ptr<TFormT>()>;
+    explicit TLazyForm(Factory make) : m_make(std::move(make)) {}
+
+    // The form, created now if it was not yet; throws ECreateError when it cannot be.
+    TFormT& Get() {
+        if (!m_form) {
+            std::unique_ptr<TFormT> form = m_make();
+            form->Create();
+            m_form = std::move(form);
+        }
+        return *m_form;
+    }
+    [[nodiscard]] TFormT* IfCreated() const noexcept { return m_form.get(); }
+
+private:
+    Factory m_make;
+    std::unique_ptr<TFormT> m_form;
+};
+
+}  // namespace ui
