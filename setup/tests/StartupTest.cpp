@@ -159,7 +159,8 @@ TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
         EXPECT_EQ(FormWindows(run.ProcessId()).size(), 2u);  // made once, then shown again
 
         ::PostMessageW(manager, WM_CLOSE, 0, 0);
-        for (int i = 0; i < 200 && !::IsWindowEnabled(main); ++i) ::Sleep(25);
+        // The modal loop enables the owner first and hides the manager just after.
+        for (int i = 0; i < 200 && (!::IsWindowEnabled(main) || ::IsWindowVisible(manager)); ++i) ::Sleep(25);
         EXPECT_TRUE(::IsWindowEnabled(main));
         EXPECT_FALSE(::IsWindowVisible(manager));
         EXPECT_EQ(run.WaitExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "closing the manager ended the program";
