@@ -1,14 +1,15 @@
 // Hidden console commands, token privileges and the USB port search through DER_ER.DLL.
 #include <windows.h>
 #include <aclapi.h>
-#include <sddl.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
+#include "FolderSecurity.h"
 #include "testing/ImportHook.h"
 #include "testing/WineTestEnv.h"
 #include "MyUtils.h"
@@ -67,45 +68,22 @@ TEST(RunCMD, EndsWithTheProcessNotWithItsChildren) {
 }
 
 // What RunCMD's output pipe was made with, seen through this program's own
-// import of CreateNamedPipeW: the arguments, and the entries of the access
-// list the pipe then has, as "allow <SID>" / "deny <SID>" / "other".
+// import of CreateNamedPipeW: the arguments, and the access list the pipe then has.
 struct TPipeSeen {
     std::wstring name;
     DWORD openMode = 0, pipeMode = 0, instances = 0;
-    std::vector<std::wstring> access;
+    std::optional<core::TFolderSecurity> security;  // nothing when it could not be read
 };
 std::vector<TPipeSeen> g_pipesSeen;
 const testenv::ImportHook* g_pipeHook = nullptr;
 
-std::wstring SidText(PSID sid) {
-    LPWSTR text = nullptr;
-    if (!::ConvertSidToStringSidW(sid, &text)) return L"?";
-    const std::wstring s = text;
-    ::LocalFree(text);
-    return s;
-}
-
-std::vector<std::wstring> AccessEntries(HANDLE object) {
-    PACL dacl = nullptr;
+std::optional<core::TFolderSecurity> SecurityOfObject(HANDLE object) {
     PSECURITY_DESCRIPTOR sd = nullptr;
-    if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl, nullptr, &sd) !=
+    if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr, &sd) !=
         ERROR_SUCCESS)
-        return {L"unreadable"};
-    std::vector<std::wstring> entries;
-    if (!dacl) entries.push_back(L"everyone (no list)");
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        void* ace = nullptr;
-        if (!::GetAce(dacl, i, &ace)) continue;
-        const auto* header = static_cast<const ACE_HEADER*>(ace);
-        if (header->AceType == ACCESS_ALLOWED_ACE_TYPE)
-            entries.push_back(L"allow " + SidText(&static_cast<ACCESS_ALLOWED_ACE*>(ace)->SidStart));
-        else if (header->AceType == ACCESS_DENIED_ACE_TYPE)
-            entries.push_back(L"deny " + SidText(&static_cast<ACCESS_DENIED_ACE*>(ace)->SidStart));
-        else
-            entries.push_back(L"other");
-    }
-    ::LocalFree(sd);
-    return entries;
+        return std::nullopt;
+    const win::LocalMemory owned(sd);
+    return SecurityOf(sd);
 }
 
 HANDLE WINAPI RecordPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances, DWORD outSize, DWORD inSize,
@@ -114,19 +92,9 @@ HANDLE WINAPI RecordPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD ins
                                                                              inSize, timeout, security);
     const DWORD error = ::GetLastError();
     g_pipesSeen.push_back({name ? name : L"", openMode, pipeMode, instances,
-                           pipe != INVALID_HANDLE_VALUE ? AccessEntries(pipe) : std::vector<std::wstring>{}});
+                           pipe != INVALID_HANDLE_VALUE ? SecurityOfObject(pipe) : std::nullopt});
     ::SetLastError(error);
     return pipe;
-}
-
-std::wstring ThisUsersSid() {
-    HANDLE token = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
-    std::vector<BYTE> user(512);
-    DWORD size = 0;
-    const bool ok = ::GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size);
-    ::CloseHandle(token);
-    return ok ? SidText(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) : L"";
 }
 
 TEST(RunCMD, OutputPipeNoOtherProcessCanTake) {
@@ -152,7 +120,12 @@ TEST(RunCMD, OutputPipeNoOtherProcessCanTake) {
         EXPECT_EQ(pipe.instances, 1u);
         EXPECT_TRUE(pipe.pipeMode & PIPE_REJECT_REMOTE_CLIENTS);
         // Its access list admits this user and nobody else.
-        EXPECT_EQ(pipe.access, std::vector<std::wstring>{L"allow " + ThisUsersSid()});
+        ASSERT_TRUE(pipe.security);
+        EXPECT_TRUE(pipe.security->hasDacl);
+        ASSERT_EQ(pipe.security->dacl.size(), 1u);
+        EXPECT_EQ(pipe.security->dacl[0].type, core::kAceAllowed);
+        EXPECT_EQ(pipe.security->dacl[0].sid, CurrentUserSid());
+        EXPECT_FALSE(CurrentUserSid().empty());
         // A name of 128 random bits: nothing in it follows from the process, the time or an earlier name.
         ASSERT_EQ(pipe.name.rfind(prefix, 0), 0u);
         random[run] = pipe.name.substr(prefix.size());
