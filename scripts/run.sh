@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Runs the installer under Wine on the bundled sample package.
-#   scripts/run.sh [EN|SC|TC] [MANAGER]
+#   scripts/run.sh [--skinned] [EN|SC|TC] [MANAGER]
+# --skinned: the sample's variant whose first entry asks for the
+# picture-drawn main window (sample-skinned: its Setup.Ini and pictures).
 # With a display the installer runs there until it is closed; without one it
 # runs under Xvfb, a screenshot is taken and its path printed.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$src/build}
+skinned=0
+if [ "${1:-}" = --skinned ]; then skinned=1; shift; fi
 "$src/scripts/bootstrap.sh"
 BUILD_DIR=$build "$src/scripts/build.sh" >"${TMPDIR:-/tmp}/orv-run-build.log" 2>&1 \
   || { cat "${TMPDIR:-/tmp}/orv-run-build.log"; exit 1; }
@@ -29,6 +33,10 @@ rm -rf "$pkg"
 mkdir -p "$pkg"
 cp -r "$release/." "$pkg/"
 cp "$setup" "$pkg/setup.exe"
+if [ $skinned = 1 ]; then
+  # Laid out by the build beside the sample package (same files in each flavour's tree).
+  cp -r "$build/x86_64/package/sample-skinned/Setup.Ini" "$build/x86_64/package/sample-skinned/Resource" "$pkg/"
+fi
 
 headless=0
 [ -n "${DISPLAY:-}" ] || headless=1
@@ -62,7 +70,7 @@ if [ -z "$shown" ]; then
   wait "$pid" 2>/dev/null || true
   exit 1
 fi
-# The maker's splash takes about five seconds before the main window fades in.
+# The maker's splash takes about five seconds before the classic window fades in.
 sleep "${RUN_SETTLE_SECONDS:-8}"
 shot=$build/run/screenshot.png
 import -window root "$shot"

@@ -77,8 +77,20 @@ install_override() {
   fi
 }
 
+# The Chinese system locales, for programs that must run on a Chinese
+# Windows: made into the build tree (LOCPATH) rather than into the system.
+make_locales() {
+  local l
+  for l in zh_CN zh_TW; do
+    [ -f "$wdir/locale/$l.UTF-8/LC_CTYPE" ] && continue
+    mkdir -p "$wdir/locale"
+    quiet localedef -i "$l" -f UTF-8 "$wdir/locale/$l.UTF-8" || true
+  done
+}
+
 case $cmd in
 up)
+  make_locales
   new_display=0
   if [ ! -f "$wdir/xvfb.pid" ] || ! kill -0 "$(cat "$wdir/xvfb.pid")" 2>/dev/null; then
     new_display=1

@@ -11,6 +11,7 @@
 #include "Workspace.h"
 #include "core/StartupOptions.h"
 #include "uMain.h"
+#include "uMainV2.h"
 #include "uManager.h"
 
 namespace {
@@ -58,7 +59,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     {
         // Windows that are not shown at start are made when first needed.
         ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
-        std::unique_ptr<TFormMain> installer;
+        std::unique_ptr<ui::TForm> installer;
         ui::TForm* mainForm = nullptr;
         try {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
@@ -68,9 +69,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             g_InstallInfos.GetInstallInfo(0, first);
             // In manager mode the manager is the main window; the installer window is made too, never shown.
             if (options.managerMode) manager.Get();
-            installer = std::make_unique<TFormMain>(manager);
+            // Entry 0 chooses the installer window: the skinned one, or the classic one.
+            if (first.ViewMode == 2)
+                installer = std::make_unique<TFormMainV2>(manager);
+            else
+                installer = std::make_unique<TFormMain>(manager);
             installer->Create();
-            mainForm = options.managerMode ? static_cast<ui::TForm*>(manager.IfCreated()) : installer.get();
+            mainForm = options.managerMode ? manager.IfCreated() : installer.get();
         } catch (const core::EUserError& e) {
             return ShowStartupError(e.Message());
         } catch (const std::exception&) {

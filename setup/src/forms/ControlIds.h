@@ -33,6 +33,10 @@ enum : int {
     IDC_TEMP_LBL_NOTICE,
     IDC_TEMP_LBL_TEL,
     IDC_TEMP_LBL_URL,
+
+    // Progress window of the skinned install
+    IDC_INST_PB1 = 1401,
+    IDC_INST_LBL_INSTALLING_TEXT,
 };
 
 // Timers of the installer's windows (SetTimer identifiers, one set per window).
@@ -40,4 +44,7 @@ enum : UINT_PTR {
     TIMER_MAIN_INSTALLING_HINTS = 1,
     TIMER_MAIN_SETUP64_ERROR,
     TIMER_WELCOME_SHOW = 1,
+    TIMER_INST_INSTALL_START = 1,
+    TIMER_INST_INSTALLING_HINTS,
+    TIMER_INST_SETUP64_ERROR,
 };

@@ -72,14 +72,8 @@ void TfrmWelcome::img1DblClick() {
     ::SetTimer(Handle(), TIMER_WELCOME_SHOW, static_cast<UINT>(m_steps.SpeedUp()), nullptr);
 }
 
-void TfrmWelcome::Paint(HDC dc) {
-    RECT client;
-    ::GetClientRect(Handle(), &client);
-    // Drawn off screen first, so the growing text never flickers.
-    HDC memory = ::CreateCompatibleDC(dc);
-    win::Bitmap canvas(::CreateCompatibleBitmap(dc, client.right, client.bottom));
-    HGDIOBJ oldBitmap = ::SelectObject(memory, canvas.get());
-
+// Drawn off screen (PaintBuffered), so the growing text never flickers.
+void TfrmWelcome::Paint(HDC memory, const RECT& client) {
     win::Brush sky(::CreateSolidBrush(kSkyBlue));
     ::FillRect(memory, &client, sky.get());
     const RECT panel = {Scale(kPanel.left), Scale(kPanel.top), Scale(kPanel.right), Scale(kPanel.bottom)};
@@ -96,22 +90,13 @@ void TfrmWelcome::Paint(HDC dc) {
     ::SetTextColor(memory, RGB(0, 0, 0));
     RECT loading = {Scale(kLoading.left), Scale(kLoading.top), Scale(kLoading.right), Scale(kLoading.bottom)};
     ::DrawTextW(memory, m_loading.c_str(), -1, &loading, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
     ::SelectObject(memory, oldFont);
-    ::SelectObject(memory, oldBitmap);
-    ::DeleteDC(memory);
 }
 
 LRESULT TfrmWelcome::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(Handle(), &ps);
-        Paint(dc);
-        ::EndPaint(Handle(), &ps);
-        return 0;
-    }
+    case WM_PAINT:
+        return PaintBuffered([this](HDC dc, const RECT& client) { Paint(dc, client); });
     case WM_ERASEBKGND:
         return 1;  // WM_PAINT covers every pixel
     case WM_TIMER:

@@ -21,7 +21,7 @@ protected:
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
-    void Paint(HDC dc);
+    void Paint(HDC dc, const RECT& client);
     RECT PictureRect(int index) const;  // index 0..4: img1..img5
     void InvalidateLoadingText();
 

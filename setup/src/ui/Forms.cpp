@@ -167,6 +167,39 @@ HFONT TForm::Font(int pixels, int weight) {
     return m_fonts.back().font.get();
 }
 
+LRESULT TForm::PaintBuffered(const std::function<void(HDC dc, const RECT& client)>& draw) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hwnd, &ps);
+    // EndPaint also when drawing raised an error.
+    struct TEndPaint {
+        HWND hwnd;
+        PAINTSTRUCT* ps;
+        ~TEndPaint() { ::EndPaint(hwnd, ps); }
+    } end{m_hwnd, &ps};
+    RECT client;
+    ::GetClientRect(m_hwnd, &client);
+    HDC memory = ::CreateCompatibleDC(dc);
+    win::Bitmap canvas(memory ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr);
+    if (!canvas) {
+        if (memory) ::DeleteDC(memory);
+        draw(dc, client);  // straight onto the screen, then
+        return 0;
+    }
+    const int saved = ::SaveDC(memory);
+    ::SelectObject(memory, canvas.get());
+    try {
+        draw(memory, client);
+    } catch (...) {
+        ::RestoreDC(memory, saved);
+        ::DeleteDC(memory);
+        throw;
+    }
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+    ::RestoreDC(memory, saved);
+    ::DeleteDC(memory);
+    return 0;
+}
+
 // --- showing, closing, modal loops -----------------------------------------------
 
 void TForm::Show(int showCommand) { ::ShowWindow(m_hwnd, showCommand); }

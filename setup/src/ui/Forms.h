@@ -139,6 +139,11 @@ protected:
     // The create handler: runs once the window and its controls exist.
     virtual void FormCreate() {}
 
+    // Answers WM_PAINT for a form that draws every pixel of its client area
+    // itself: `draw` paints into an off-screen copy of the client area,
+    // which is then shown at once, so nothing flickers.
+    LRESULT PaintBuffered(const std::function<void(HDC dc, const RECT& client)>& draw);
+
     // Creates a child control in the base font; throws ECreateError when
     // the system refuses it.
     HWND AddControl(const TControlSpec& control);

@@ -1,0 +1,489 @@
+// The skinned main window and its progress window driven as a user drives
+// them: the installer (with the device-install library's scripted stand-ins)
+// runs on a copy of the skinned sample package; the test moves the mouse and
+// clicks with real input, reads what the screen shows, answers each box and
+// then looks at Wine's spooler.
+#include <windows.h>
+#include <commctrl.h>
+#include <wincodec.h>
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "BufferDriver.h"
+#include "DevSetupFixture.h"
+#include "EngineTestEnv.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "SetupProcess.h"
+#include "testing/Screenshot.h"
+#include "win/Files.h"
+#include "win/Process.h"
+
+namespace {
+
+using namespace setuptest;
+using enginetest::EnvSwitch;
+
+constexpr wchar_t kSkinClass[] = L"OrvandelSetupLayered";
+constexpr wchar_t kProgressClass[] = L"OrvandelSetupBorderless";
+constexpr wchar_t kBoxClass[] = L"#32770";
+constexpr int kProgressBarId = 1401, kProgressTextId = 1402;
+constexpr COLORREF kKey = RGB(178, 28, 118);
+// Colours of the sample's pictures (sample-skinned/draw.sh).
+constexpr COLORREF kButtonFace = RGB(0xFF, 0xFF, 0xFF), kButtonHover = RGB(0xF0, 0xA8, 0x30);
+constexpr COLORREF kWorkArea = RGB(0xEE, 0xF2, 0xF8), kTitleBand = RGB(0x1F, 0x3C, 0x68);
+
+// Client points inside each picture, off its text (designed pixels = device pixels at 96 DPI).
+constexpr POINT kInstall = {553, 169}, kDecoration = {553, 218}, kManager = {550, 250};
+constexpr POINT kLinks[4] = {{550, 326}, {550, 374}, {550, 421}, {550, 469}};  // Image2 ... Image5
+
+template <typename F>
+bool WaitFor(F done, DWORD ms = 20000) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    while (!done()) {
+        if (::GetTickCount64() > end) return false;
+        ::Sleep(25);
+    }
+    return true;
+}
+
+struct TBox {
+    HWND window = nullptr;
+    std::wstring caption, text;
+};
+
+struct TFind {
+    DWORD pid;
+    const wchar_t* cls;
+    const wchar_t* title;
+    HWND found;
+};
+BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<TFind*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if ((f->pid && pid != f->pid) || !::IsWindowVisible(h) || WindowClass(h) != f->cls) return TRUE;
+    if (f->title && WindowText(h).find(f->title) == std::wstring::npos) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+BOOL CALLBACK FindBoxText(HWND child, LPARAM p) {
+    auto* text = reinterpret_cast<std::wstring*>(p);
+    if (WindowClass(child) == L"Static" && text->empty()) *text = WindowText(child);
+    return TRUE;
+}
+
+// Real input, as the user's mouse makes it: the window under the cursor gets it.
+void MouseTo(POINT screen) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = MulDiv(screen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+    in.mi.dy = MulDiv(screen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &in, sizeof in);
+}
+void MouseButton(bool down) {
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
+    ::SendInput(1, &in, sizeof in);
+}
+
+// What the screen shows at a point.
+COLORREF ScreenPixel(POINT screen) {
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, screen.x, screen.y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+// The key language suffix of this Windows, as the installer finds it. Wine
+// takes the system language from the locale a program starts with, so the
+// Chinese runs of the language test are test programs of their own
+// (setup/CMakeLists.txt: LC_ALL and LOCPATH for the locales of the build tree).
+std::wstring SystemLanguageSuffix() {
+    switch (PRIMARYLANGID(::GetSystemDefaultLangID()) == LANG_CHINESE ? SUBLANGID(::GetSystemDefaultLangID()) : 0) {
+    case SUBLANG_CHINESE_SIMPLIFIED:
+    case SUBLANG_CHINESE_SINGAPORE:
+        return L"SC";
+    case SUBLANG_CHINESE_TRADITIONAL:
+    case SUBLANG_CHINESE_HONGKONG:
+    case SUBLANG_CHINESE_MACAU:
+        return L"TC";
+    default:
+        return L"EN";
+    }
+}
+
+// The pixels of a row of a picture file, as the system's imaging component reads it.
+std::vector<COLORREF> PictureRow(const std::wstring& path, UINT row) {
+    std::vector<COLORREF> colours;
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* factory = nullptr;
+    IWICBitmapDecoder* decoder = nullptr;
+    IWICBitmapFrameDecode* frame = nullptr;
+    IWICFormatConverter* converter = nullptr;
+    UINT w = 0, h = 0;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                     reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
+                                                     &decoder)) &&
+        SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+        SUCCEEDED(converter->Initialize(frame, GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+                                        WICBitmapPaletteTypeCustom)) &&
+        SUCCEEDED(converter->GetSize(&w, &h)) && row < h) {
+        std::vector<BYTE> bits(static_cast<size_t>(w) * 4);
+        const WICRect line = {0, static_cast<INT>(row), static_cast<INT>(w), 1};
+        if (SUCCEEDED(converter->CopyPixels(&line, w * 4, static_cast<UINT>(bits.size()), bits.data())))
+            for (UINT x = 0; x < w; ++x) colours.push_back(RGB(bits[x * 4 + 2], bits[x * 4 + 1], bits[x * 4]));
+    }
+    for (IUnknown* p : std::initializer_list<IUnknown*>{converter, frame, decoder, factory})
+        if (p) p->Release();
+    return colours;
+}
+
+// The installer on a copy of the skinned sample package.
+class TSkinnedRun {
+public:
+    explicit TSkinnedRun(const std::wstring& args = L"EN",
+                         const std::function<void(const std::wstring&)>& prepare = nullptr) {
+        win::CopyTree(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), m_pkg.Path());
+        if (prepare) prepare(m_pkg.Path());
+        ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
+        ::CopyFileW((win::ProgramFolder() + L"DER_ER.DLL").c_str(), (m_pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
+        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", args, m_pkg.Path(), m_temp.Path());
+    }
+    ~TSkinnedRun() {
+        if (m_main && ::IsWindow(m_main)) ::PostMessageW(m_main, WM_CLOSE, 0, 0);
+        m_run->WaitExit(5000);
+    }
+    TSkinnedRun(const TSkinnedRun&) = delete;
+    TSkinnedRun& operator=(const TSkinnedRun&) = delete;
+
+    const std::wstring& Package() const { return m_pkg.Path(); }
+    // The installer's workspace (one a run), or empty.
+    std::wstring Workspace() const {
+        const std::wstring root = WorkspaceRoot(m_temp.Path());
+        const auto folders = ListFolders(root);
+        return folders.size() == 1 ? root + L"\\" + *folders.begin() : std::wstring();
+    }
+    DWORD Pid() const { return m_run->ProcessId(); }
+    HWND Main() const { return m_main; }
+    const SetupRun& Process() const { return *m_run; }
+
+    // The window shown and painted.
+    bool Ready() {
+        m_main = m_run->WaitForWindow(kSkinClass);
+        if (!m_main) return false;
+        ::Sleep(400);
+        return true;
+    }
+    POINT Screen(POINT client) const {
+        ::ClientToScreen(m_main, &client);
+        return client;
+    }
+    COLORREF Pixel(POINT client) const { return ScreenPixel(Screen(client)); }
+    // Moves the mouse onto a client point and waits until what is there shows `colour`.
+    bool HoverShows(POINT over, POINT at, COLORREF colour) const {
+        MouseTo(Screen(over));
+        return WaitFor([&] { return Pixel(at) == colour; }, 3000);
+    }
+    void Click(POINT client) const {
+        MouseTo(Screen(client));
+        ::Sleep(100);
+        MouseButton(true);
+        MouseButton(false);
+    }
+    void MouseAway() const { MouseTo({0, 0}); }
+
+    HWND Window(const wchar_t* cls, const wchar_t* title = nullptr, DWORD ms = 20000) const {
+        HWND found = nullptr;
+        WaitFor(
+            [&] {
+                TFind f{Pid(), cls, title, nullptr};
+                ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+                found = f.found;
+                return found != nullptr;
+            },
+            ms);
+        return found;
+    }
+    std::optional<TBox> Box(DWORD ms = 30000) const {
+        HWND h = Window(kBoxClass, nullptr, ms);
+        if (!h) return std::nullopt;
+        TBox box{h, WindowText(h), L""};
+        WaitFor([&] {
+            box.text.clear();
+            ::EnumChildWindows(h, FindBoxText, reinterpret_cast<LPARAM>(&box.text));
+            return !box.text.empty();
+        }, 2000);
+        return box;
+    }
+    static void Press(const TBox& box, int button) {
+        ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(box.window, button)));
+        WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
+    }
+    // The install has ended: the progress window has gone and the main window takes input.
+    bool Idle(DWORD ms = 30000) const {
+        return WaitFor([&] { return ::IsWindowEnabled(m_main) && !Window(kProgressClass, nullptr, 0); }, ms);
+    }
+
+private:
+    TempFolder m_pkg, m_temp;
+    std::unique_ptr<SetupRun> m_run;
+    HWND m_main = nullptr;
+};
+
+// Entry 0's key of the variant's Setup.Ini (UTF-16; the profile functions keep it so).
+void SetEntryKey(const std::wstring& pkg, const wchar_t* key, const wchar_t* value) {
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"Orvandel PT-200", key, value, (pkg + L"\\Setup.Ini").c_str()));
+}
+
+class SkinnedWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(enginetest::PrintUiFixtureInstalled()) << "the stand-in printui.dll is missing: run scripts/wine-env.sh up";
+        std::wstring previous;
+        if (GetDefaultPrinterName(previous)) m_previousDefault = previous;
+        m_cleanup.queues = {L"Orvandel PT-200", L"Orvandel PT-200 (Copy 1)"};
+        m_cleanup.drivers = {L"Orvandel PT-200"};
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"3758096907");  // no printer attached
+        const std::wstring staging = DriverStagingFolder(L"Orvandel", L"Orvandel PT-200");
+        m_staged = staging;
+        m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", staging + L"\\OPT200.inf");
+        m_script.Set(L"ORV_FIXTURE_MODEL", L"Orvandel PT-200");
+    }
+    void TearDown() override {
+        if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
+        if (!m_staged.empty()) win::DeleteTree(m_staged);
+    }
+
+    spoolertest::DefaultPrinterLock m_lock;
+    devsetuptest::Script m_script;
+    enginetest::SpoolerCleanup m_cleanup;
+    std::optional<std::wstring> m_previousDefault;
+    std::wstring m_staged;
+};
+
+std::wstring Installed(const std::wstring& queue, const std::wstring& port) {
+    return L"Printer driver (" + queue + L") has been successfully installed to print port " + port + L".";
+}
+
+TEST_F(SkinnedWindow, IsShapedByItsKeyColourAndShowsTheLinkedButtons) {
+    struct Case {
+        const char* name;
+        bool onlyButton3;  // every link but Button3Link emptied
+    };
+    for (const Case& c : {Case{"all four links", false}, Case{"only Button3Link", true}}) {
+        SCOPED_TRACE(c.name);
+        TSkinnedRun run(L"EN", [&](const std::wstring& pkg) {
+            if (!c.onlyButton3) return;
+            for (const wchar_t* key : {L"Button2Link.EN", L"Button4Link.EN", L"Button5Link.EN"}) SetEntryKey(pkg, key, L"");
+        });
+        ASSERT_TRUE(run.Ready());
+        EXPECT_EQ(WindowText(run.Main()), L"Orvandel");
+        RECT r{};
+        ::GetClientRect(run.Main(), &r);
+        EXPECT_EQ(r.right, 800);
+        EXPECT_EQ(r.bottom, 600);
+        run.MouseAway();
+        // The margin is see-through; the title band and the work area are the background's.
+        EXPECT_NE(run.Pixel({3, 300}), kKey);
+        EXPECT_EQ(run.Pixel({400, 40}), kTitleBand);
+        EXPECT_EQ(run.Pixel({400, 580}), kWorkArea);
+        EXPECT_EQ(run.Pixel(kInstall), kButtonFace);
+        EXPECT_EQ(run.Pixel(kManager), kButtonFace);  // PrinterManager=1
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE("Image" + std::to_string(i + 2));
+            const bool shown = !c.onlyButton3 || i == 1;
+            EXPECT_EQ(run.Pixel(kLinks[i]), shown ? kButtonFace : kWorkArea);
+        }
+    }
+}
+
+TEST_F(SkinnedWindow, ButtonsShowTheirHoverPicturesAndTheInstallButtonItsDecoration) {
+    TSkinnedRun run;
+    ASSERT_TRUE(run.Ready());
+    EXPECT_TRUE(run.HoverShows(kInstall, kInstall, kButtonHover));
+    EXPECT_EQ(run.Pixel(kDecoration), kButtonHover);
+    EXPECT_TRUE(run.HoverShows(kLinks[0], kLinks[0], kButtonHover));
+    EXPECT_EQ(run.Pixel(kInstall), kButtonFace);  // left: normal again
+    EXPECT_EQ(run.Pixel(kDecoration), kButtonFace);
+    run.MouseAway();
+    EXPECT_TRUE(WaitFor([&] { return run.Pixel(kLinks[0]) == kButtonFace; }, 3000));
+}
+
+TEST_F(SkinnedWindow, TheTitleAreaDragsTheWindowDownToRow94) {
+    for (const int row : {94, 95}) {
+        SCOPED_TRACE(row);
+        TSkinnedRun run;
+        ASSERT_TRUE(run.Ready());
+        RECT before{}, after{};
+        ::GetWindowRect(run.Main(), &before);
+        MouseTo(run.Screen({300, row}));
+        ::Sleep(100);
+        MouseButton(true);
+        ::Sleep(100);
+        for (int step = 1; step <= 5; ++step) {
+            MouseTo(run.Screen({300 + 8 * step, row + 6 * step}));
+            ::Sleep(50);
+        }
+        MouseButton(false);
+        ::Sleep(300);
+        ::GetWindowRect(run.Main(), &after);
+        if (row == 94) {
+            EXPECT_NE(after.left, before.left) << "no drag";
+            EXPECT_NE(after.top, before.top) << "no drag";
+        } else {
+            EXPECT_EQ(after.left, before.left);
+            EXPECT_EQ(after.top, before.top);
+        }
+    }
+}
+
+TEST_F(SkinnedWindow, LinksTellWhatIsMissingOrCannotBeOpened) {
+    TSkinnedRun run(L"EN", [](const std::wstring& pkg) {
+        setuptest::WriteText(pkg + L"\\Docs\\gone.txt", "deleted before the click");
+        setuptest::WriteText(pkg + L"\\Docs\\data.xyz", "no program opens this");
+        SetEntryKey(pkg, L"Button2Link.EN", L"Docs\\gone.txt");
+        SetEntryKey(pkg, L"Button3Link.EN", L"Docs\\data.xyz");
+    });
+    ASSERT_TRUE(run.Ready());
+    ASSERT_TRUE(::DeleteFileW((run.Package() + L"\\Docs\\gone.txt").c_str()));
+
+    run.Click(kLinks[0]);
+    auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, L"Error");
+    EXPECT_EQ(box->text, L"The specified file or path is not available");
+    TSkinnedRun::Press(*box, IDOK);
+
+    run.Click(kLinks[1]);
+    box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->text.find(L"xyz"), std::wstring::npos) << box->text;
+    TSkinnedRun::Press(*box, IDOK);
+}
+
+TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
+    TSkinnedRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Click(kInstall);
+    auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text.rfind(L"Please connect the PC interface cable to the printer", 0), 0u) << box->text;
+    TSkinnedRun::Press(*box, IDYES);
+
+    HWND progress = run.Window(kProgressClass, L"FormInstalling");
+    ASSERT_NE(progress, nullptr);
+    RECT pr{}, mr{};
+    ::GetClientRect(progress, &pr);
+    EXPECT_EQ(pr.right, 322);
+    EXPECT_EQ(pr.bottom, 40);
+    ::GetWindowRect(progress, &pr);
+    ::GetWindowRect(run.Main(), &mr);
+    EXPECT_NEAR((pr.left + pr.right) / 2, (mr.left + mr.right) / 2, 1);
+    EXPECT_NEAR((pr.top + pr.bottom) / 2, (mr.top + mr.bottom) / 2, 1);
+    EXPECT_FALSE(::IsWindowEnabled(run.Main()));
+    EXPECT_EQ(WindowText(::GetDlgItem(progress, kProgressTextId)), L"Installing printer driver");
+
+    // Until the outcome box: the bar steps through 0, 20, ..., 120 and back to 0.
+    std::vector<int> seen;
+    std::optional<TBox> outcome;
+    WaitFor([&] {
+        const int pos = static_cast<int>(::SendMessageW(::GetDlgItem(progress, kProgressBarId), PBM_GETPOS, 0, 0));
+        if (seen.empty() || seen.back() != pos) seen.push_back(pos);
+        outcome = run.Box(0);
+        return outcome.has_value();
+    }, 30000);
+    ASSERT_TRUE(outcome);
+    for (size_t i = 1; i + 1 < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(seen[i] == seen[i - 1] + 20 || (seen[i] == 0 && seen[i - 1] == 120)) << seen[i - 1] << " -> " << seen[i];
+    }
+    EXPECT_EQ(seen.back(), 120);  // full at the end
+    EXPECT_EQ(WindowText(::GetDlgItem(progress, kProgressTextId)), L"Driver install finish");
+    EXPECT_EQ(::GetWindow(outcome->window, GW_OWNER), progress);
+    EXPECT_EQ(outcome->text, Installed(L"Orvandel PT-200", L"LPT1:"));
+    ::Sleep(300);
+    EXPECT_TRUE(testenv::SaveScreenshot(progress, testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_progress_EN.bmp"));
+    TSkinnedRun::Press(*outcome, IDOK);
+    ASSERT_TRUE(run.Idle());
+
+    const auto info = ReadPrinterInfo2(L"Orvandel PT-200");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PortName, L"LPT1:");
+    std::wstring defaultPrinter;
+    ASSERT_TRUE(GetDefaultPrinterName(defaultPrinter));
+    EXPECT_EQ(defaultPrinter, L"Orvandel PT-200");  // AlwaysSetDefault
+}
+
+// The install button's pictures in the system's language, and screenshots
+// of the window in each language kept in the build tree (setup/shots).
+TEST_F(SkinnedWindow, PicturesFollowTheSystemLanguage) {
+    const std::wstring shots = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
+    const std::wstring lang = SystemLanguageSuffix();
+    TSkinnedRun run(lang);
+    ASSERT_TRUE(run.Ready());
+    run.MouseAway();
+    ::Sleep(200);
+    EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), shots + L"skinned_" + lang + L".bmp"));
+    // A row through the text of the install button (Image1) and of its
+    // decoration (Image10), as the screen shows it and as the file has it;
+    // the ends, blended with the background, are left out.
+    struct TRow {
+        int tag, left, top, y, width;
+    };
+    const TRow rows[] = {{1, 545, 139, 30, 226}, {10, 545, 198, 16, 223}};
+    const auto compare = [&](int kind) {
+        for (const TRow& r : rows) {
+            SCOPED_TRACE("Button" + std::to_string(r.tag * 10 + kind));
+            std::vector<COLORREF> file = PictureRow(
+                run.Package() + L"\\Resource\\Button" + std::to_wstring(r.tag * 10 + kind) + L"." + lang + L".png", r.y);
+            ASSERT_GE(file.size(), static_cast<size_t>(r.width));
+            file = std::vector<COLORREF>(file.begin() + 6, file.begin() + r.width - 6);
+            std::vector<COLORREF> screen;
+            for (int x = 6; x < r.width - 6; ++x) screen.push_back(run.Pixel({r.left + x, r.top + r.y}));
+            EXPECT_EQ(screen, file);
+        }
+    };
+    compare(1);
+    ASSERT_TRUE(run.HoverShows(kInstall, kInstall, kButtonHover));
+    ::Sleep(200);
+    compare(2);
+    EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), shots + L"skinned_hover_" + lang + L".bmp"));
+}
+
+// An error inside the install thread (here: the device-install library has
+// gone from the workspace): the box in front of the progress window says
+// why, and the progress window closes.
+TEST_F(SkinnedWindow, AnErrorInsideTheInstallThreadIsShownAndTheWindowCloses) {
+    TSkinnedRun run;
+    ASSERT_TRUE(run.Ready());
+    const std::wstring workspace = run.Workspace();
+    ASSERT_FALSE(workspace.empty());
+    for (const wchar_t* dll : {L"\\devsetup.dll", L"\\devsetup64.dll"}) ::DeleteFileW((workspace + dll).c_str());
+    run.Click(kInstall);
+    auto box = run.Box();
+    ASSERT_TRUE(box);
+    TSkinnedRun::Press(*box, IDYES);
+    HWND progress = run.Window(kProgressClass, L"FormInstalling");
+    ASSERT_NE(progress, nullptr);
+    box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, L"Error");
+    EXPECT_EQ(box->text.rfind(L"DllNotFound :\r\n", 0), 0u) << box->text;
+    EXPECT_EQ(::GetWindow(box->window, GW_OWNER), progress);
+    TSkinnedRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    EXPECT_FALSE(PrinterExists(L"Orvandel PT-200"));
+}
+
+}  // namespace
