@@ -7,17 +7,23 @@ cd "$(dirname "$0")/Resource"
 font=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
 key='rgb(178,28,118)'  # the window's see-through colour: exactly this value
 
-# Background, 800 x 600: a rounded panel on the see-through colour, a title
-# band (the drag area, y <= 94) and a light working area. No anti-aliasing:
-# an edge pixel blended with the key colour would show as a fringe.
-convert -size 800x600 "xc:$key" +antialias \
-  -fill '#1f3c68' -draw 'roundrectangle 8,8 791,591 22,22' \
-  -fill '#eef2f8' -draw 'roundrectangle 16,102 783,583 14,14' \
-  -fill '#2b5591' -draw 'rectangle 16,94 783,96' \
-  -antialias -font "$font" -fill white -pointsize 30 -annotate +40+60 'Orvandel' \
-  -fill '#a9c1e6' -pointsize 16 -annotate +196+60 'Printer driver setup' \
-  -fill '#1f3c68' -pointsize 15 -annotate +56+150 'PT-200  ·  24-pin flat-bed dot-matrix printer' \
-  -type TrueColor PNG24:MainBack.png
+# Background, 800 x 600, one for each language: a rounded panel on the
+# see-through colour, a title band (the drag area, y <= 94) and a light
+# working area. No anti-aliasing on the edges: an edge pixel blended with
+# the key colour would show as a fringe.
+background() {  # suffix, subtitle, model line
+  convert -size 800x600 "xc:$key" +antialias \
+    -fill '#1f3c68' -draw 'roundrectangle 8,8 791,591 22,22' \
+    -fill '#eef2f8' -draw 'roundrectangle 16,102 783,583 14,14' \
+    -fill '#2b5591' -draw 'rectangle 16,94 783,96' \
+    -antialias -font "$font" -fill white -pointsize 30 -annotate +40+60 'Orvandel' \
+    -fill '#a9c1e6' -pointsize 16 -annotate +196+60 "$2" \
+    -fill '#1f3c68' -pointsize 15 -annotate +56+150 "$3" \
+    -type TrueColor "PNG24:MainBack.$1.png"
+}
+background EN 'Printer driver setup' 'PT-200  ·  24-pin flat-bed dot-matrix printer'
+background SC '打印机驱动程序安装' 'PT-200  ·  24 针平推式针式打印机'
+background TC '印表機驅動程式安裝' 'PT-200  ·  24 針平推式點陣印表機'
 
 # The printer, 480 x 180, see-through around it.
 convert -size 480x180 xc:none \

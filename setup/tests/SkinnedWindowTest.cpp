@@ -24,6 +24,7 @@
 #include "testing/Screenshot.h"
 #include "win/Files.h"
 #include "win/Process.h"
+#include "win/Text.h"
 
 namespace {
 
@@ -348,28 +349,151 @@ TEST_F(SkinnedWindow, TheTitleAreaDragsTheWindowDownToRow94) {
     }
 }
 
+// The folder windows a link's fallback opened (the shell's, in a process of
+// its own): their titles name the folder.
+std::vector<HWND> FolderWindows(const std::wstring& folderName) {
+    TFind f{0, L"ExplorerWClass", folderName.c_str(), nullptr};
+    std::vector<HWND> found;
+    for (const wchar_t* cls : {L"ExplorerWClass", L"ExploreWClass", L"CabinetWClass"}) {
+        f.cls = cls;
+        f.found = nullptr;
+        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+        if (f.found) found.push_back(f.found);
+    }
+    return found;
+}
+
+// No program opens PDF documents while this lives (Wine's prefix hands
+// them to its browser): the type's class is taken from ".pdf" and given back.
+class TNoPdfProgram {
+public:
+    TNoPdfProgram() {
+        if (::RegOpenKeyExW(HKEY_CLASSES_ROOT, L".pdf", 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &m_key) != ERROR_SUCCESS) {
+            m_key = nullptr;
+            return;
+        }
+        wchar_t value[256] = {};
+        DWORD size = sizeof value - sizeof(wchar_t), type = 0;
+        if (::RegQueryValueExW(m_key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS &&
+            type == REG_SZ)
+            m_class = value;
+        ::RegDeleteValueW(m_key, nullptr);
+    }
+    ~TNoPdfProgram() {
+        if (!m_key) return;
+        if (m_class)
+            ::RegSetValueExW(m_key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(m_class->c_str()),
+                             static_cast<DWORD>((m_class->size() + 1) * sizeof(wchar_t)));
+        ::RegCloseKey(m_key);
+    }
+    TNoPdfProgram(const TNoPdfProgram&) = delete;
+    TNoPdfProgram& operator=(const TNoPdfProgram&) = delete;
+
+private:
+    HKEY m_key = nullptr;
+    std::optional<std::wstring> m_class;
+};
+
+// Closes the folder windows; a shell process that stays would keep the
+// test run's output open, so it is ended.
+void CloseFolderWindows(const std::vector<HWND>& windows) {
+    for (HWND w : windows) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(w, &pid);
+        ::PostMessageW(w, WM_CLOSE, 0, 0);
+        if (HANDLE process = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+            if (::WaitForSingleObject(process, 5000) != WAIT_OBJECT_0) ::TerminateProcess(process, 1);
+            ::CloseHandle(process);
+        }
+    }
+}
+
 TEST_F(SkinnedWindow, LinksTellWhatIsMissingOrCannotBeOpened) {
+    const TNoPdfProgram noPdf;
     TSkinnedRun run(L"EN", [](const std::wstring& pkg) {
-        setuptest::WriteText(pkg + L"\\Docs\\gone.txt", "deleted before the click");
-        setuptest::WriteText(pkg + L"\\Docs\\data.xyz", "no program opens this");
-        SetEntryKey(pkg, L"Button2Link.EN", L"Docs\\gone.txt");
-        SetEntryKey(pkg, L"Button3Link.EN", L"Docs\\data.xyz");
+        ::CreateDirectoryW((pkg + L"\\Papers").c_str(), nullptr);
+        for (const wchar_t* file : {L"gone.txt", L"data.xyz", L"manual.pdf"})
+            setuptest::WriteText(pkg + L"\\Papers\\" + file, "no program opens this");
+        SetEntryKey(pkg, L"Button2Link.EN", L"Papers\\gone.txt");
+        SetEntryKey(pkg, L"Button3Link.EN", L"Papers\\data.xyz");
+        SetEntryKey(pkg, L"Button4Link.EN", L"Papers\\manual.pdf");
     });
     ASSERT_TRUE(run.Ready());
-    ASSERT_TRUE(::DeleteFileW((run.Package() + L"\\Docs\\gone.txt").c_str()));
+    ASSERT_TRUE(::DeleteFileW((run.Package() + L"\\Papers\\gone.txt").c_str()));
 
+    struct Case {
+        const char* name;
+        POINT button;
+        std::wstring text;
+        bool folder;  // the link's folder opens after the box
+    };
+    const Case cases[] = {
+        {"a file gone since the start", kLinks[0], L"The specified file or path is not available", false},
+        {"no program for the extension",
+         kLinks[1],
+         L"The system is not installed the software that can open the file suffix (xyz) of the document, please install "
+         L"and then open the file.",
+         true},
+        {"no PDF program, no PDFReader", kLinks[2], L"PDF reading software is not installed, please install PDF reading software.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run.Click(c.button);
+        const auto box = run.Box();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->caption, L"Error");
+        EXPECT_EQ(box->text, c.text);
+        TSkinnedRun::Press(*box, IDOK);
+        if (!c.folder) continue;
+        std::vector<HWND> folders;
+        EXPECT_TRUE(WaitFor([&] { return !(folders = FolderWindows(L"Papers")).empty(); }, 10000)) << "no folder opened";
+        CloseFolderWindows(folders);
+    }
+}
+
+// With a PDF reader's installer named by the entry, the user is asked
+// whether to run it; No opens the PDF's folder instead.
+TEST_F(SkinnedWindow, APdfWithoutAProgramOffersThePdfReader) {
+    const TNoPdfProgram noPdf;
+    TSkinnedRun run(L"EN", [](const std::wstring& pkg) {
+        ::CreateDirectoryW((pkg + L"\\Papers").c_str(), nullptr);
+        setuptest::WriteText(pkg + L"\\Papers\\manual.pdf", "no program opens this");
+        setuptest::WriteText(pkg + L"\\Papers\\ReaderSetup.exe", "not run: the user says No");
+        SetEntryKey(pkg, L"Button2Link.EN", L"Papers\\manual.pdf");
+        SetEntryKey(pkg, L"PDFReader.EN", L"Papers\\ReaderSetup.exe");
+    });
+    ASSERT_TRUE(run.Ready());
     run.Click(kLinks[0]);
-    auto box = run.Box();
+    const auto box = run.Box();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->caption, L"Error");
-    EXPECT_EQ(box->text, L"The specified file or path is not available");
-    TSkinnedRun::Press(*box, IDOK);
+    EXPECT_EQ(box->text.rfind(L"PDF reading software is not installed, please install and then open the document.", 0), 0u)
+        << box->text;
+    EXPECT_NE(::GetDlgItem(box->window, IDNO), nullptr);
+    TSkinnedRun::Press(*box, IDNO);
+    std::vector<HWND> folders;
+    EXPECT_TRUE(WaitFor([&] { return !(folders = FolderWindows(L"Papers")).empty(); }, 10000)) << "no folder opened";
+    CloseFolderWindows(folders);
+}
 
-    run.Click(kLinks[1]);
-    box = run.Box();
-    ASSERT_TRUE(box);
-    EXPECT_NE(box->text.find(L"xyz"), std::wstring::npos) << box->text;
-    TSkinnedRun::Press(*box, IDOK);
+TEST_F(SkinnedWindow, TheManagerMinimiseAndCloseButtons) {
+    TSkinnedRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Click(kManager);
+    HWND manager = run.Window(L"OrvandelSetupForm");
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(::IsWindowEnabled(run.Main()));
+    ::PostMessageW(manager, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(run.Main()); }, 5000));
+
+    run.Click({716, 39});  // minimise
+    EXPECT_TRUE(WaitFor([&] { return ::IsIconic(run.Main()) != FALSE; }, 5000));
+    ::ShowWindowAsync(run.Main(), SW_RESTORE);
+    ASSERT_TRUE(WaitFor([&] { return !::IsIconic(run.Main()); }, 5000));
+    ::Sleep(300);
+    run.Click({756, 39});  // close: the program ends
+    EXPECT_EQ(run.Process().WaitExit(10000), 0u);
 }
 
 TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
@@ -383,6 +507,8 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
 
     HWND progress = run.Window(kProgressClass, L"FormInstalling");
     ASSERT_NE(progress, nullptr);
+    ::Sleep(250);  // painted; the install thread starts after 500 ms
+    EXPECT_TRUE(testenv::SaveScreenshot(progress, testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_progress_EN.bmp"));
     RECT pr{}, mr{};
     ::GetClientRect(progress, &pr);
     EXPECT_EQ(pr.right, 322);
@@ -413,7 +539,7 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     EXPECT_EQ(::GetWindow(outcome->window, GW_OWNER), progress);
     EXPECT_EQ(outcome->text, Installed(L"Orvandel PT-200", L"LPT1:"));
     ::Sleep(300);
-    EXPECT_TRUE(testenv::SaveScreenshot(progress, testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_progress_EN.bmp"));
+    EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_installed_EN.bmp"));
     TSkinnedRun::Press(*outcome, IDOK);
     ASSERT_TRUE(run.Idle());
 
@@ -423,6 +549,52 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     std::wstring defaultPrinter;
     ASSERT_TRUE(GetDefaultPrinterName(defaultPrinter));
     EXPECT_EQ(defaultPrinter, L"Orvandel PT-200");  // AlwaysSetDefault
+}
+
+// The shipped 32-bit installer on 64-bit Windows installs online through
+// the bridge; the progress window is the bridge's owner window, and the
+// install thread waits for its report or its end.
+TEST_F(SkinnedWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
+    if (sizeof(void*) != 4 || !testenv::On64BitWindows()) GTEST_SKIP() << "only the 32-bit installer on 64-bit Windows uses the bridge";
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");  // present
+    struct Case {
+        const char* name;
+        const wchar_t* result;
+        const wchar_t* queues;
+        std::wstring text;
+        bool queue;
+    };
+    const Case cases[] = {
+        {"reports success", L"0", L"LPT1:", Installed(L"Orvandel PT-200", L"LPT1:"), true},
+        {"reports failure: offline instead", L"2", L"", Installed(L"Orvandel PT-200", L"LPT1:"), true},
+        {"ends without a report", L"exit", L"",
+         L"Printer driver installation process failed: \r\n" + win::systemErrorText(1067) + L"\r\nPlease install it later!",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_script.ClearLog();
+        m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
+        m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", c.queues);
+        TSkinnedRun run;
+        ASSERT_TRUE(run.Ready());
+        run.Click(kInstall);
+        auto box = run.Box();
+        ASSERT_TRUE(box);
+        TSkinnedRun::Press(*box, IDYES);
+        HWND progress = run.Window(kProgressClass, L"FormInstalling");
+        ASSERT_NE(progress, nullptr);
+        box = run.Box(60000);
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.text);
+        EXPECT_EQ(::GetWindow(box->window, GW_OWNER), progress);
+        TSkinnedRun::Press(*box, IDOK);
+        ASSERT_TRUE(run.Idle());
+        EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 1u);
+        EXPECT_EQ(PrinterExists(L"Orvandel PT-200"), c.queue);
+        EXPECT_FALSE(PrinterExists(L"Orvandel PT-200 (Copy 1)"));
+        spoolertest::DeleteQueue(L"Orvandel PT-200");
+    }
 }
 
 // The install button's pictures in the system's language, and screenshots

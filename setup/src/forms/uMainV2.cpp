@@ -33,10 +33,14 @@ std::wstring ButtonPictureFile(int tag, int kind) {
     return ResourceFile(L"Button" + number + L"." + core::GetLangKeySuffix(g_wSysLangID) + L".png");
 }
 
-// The link without its last path component (its folder, with the separator).
+// The link without its last path component: its folder. The separator is
+// kept only after a drive ("C:\\"): a folder name ending in a backslash
+// before a closing quote reads as an escaped quote to the program that opens it.
 std::wstring LinkFolder(const std::wstring& link) {
     const size_t cut = link.find_last_of(L"\\/:");
-    return cut == std::wstring::npos ? std::wstring() : link.substr(0, cut + 1);
+    if (cut == std::wstring::npos) return {};
+    const std::wstring folder = link.substr(0, cut);
+    return folder.empty() || folder.back() == L':' ? link.substr(0, cut + 1) : folder;
 }
 
 // The file extension without its dot; empty when the last component has none.
