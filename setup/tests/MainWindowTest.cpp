@@ -531,6 +531,26 @@ TEST_F(MainWindow, ALogoFileBesideTheProgramWinsOverTheBrandsPicture) {
     }
 }
 
+// Entry 0 names another OEM row (Index=200, read as row 20): a brand without name or logo
+// bitmap. The window comes at once, without the maker's splash and fade,
+// and without a logo; the title is the row's.
+TEST_F(MainWindow, AnotherBrandGetsNoSplashAndNoLogo) {
+    TInstallerRun run(L"EN", ORV_SETUP_STANDIN_EXE, [](const std::wstring& pkg) {
+        ASSERT_TRUE(::WritePrivateProfileStringW(L"Orvandel PT-200", L"Index", L"200", (pkg + L"\\Setup.Ini").c_str()));
+    });
+    HWND main = run.Window(kFormClass);
+    ASSERT_NE(main, nullptr);
+    HWND list = ::GetDlgItem(main, kListId);
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 5; }, 10000));
+    EXPECT_TRUE(::IsWindowEnabled(main));
+    // Time enough for a splash to have shown.
+    EXPECT_EQ(run.Window(kSplashClass, nullptr, 1500), nullptr);
+    ::Sleep(300);
+    EXPECT_TRUE(testenv::SaveScreenshot(main, testenv::WinePath(ORV_SHOTS_DIR) + L"\\main_other_brand.bmp"));  // for a person to look at
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(main, kLogoId)));
+    EXPECT_EQ(WindowText(::GetDlgItem(main, kTitleId)), L"Printer Driver Setup");
+}
+
 // Screenshots of the windows in each language, kept in the build tree
 // (setup/shots) for a person to look at: the splash, the main window, the
 // online question, the searching window and the outcome.
