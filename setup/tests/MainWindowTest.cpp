@@ -82,6 +82,19 @@ bool WaitFor(F done, DWORD ms = 20000) {
     return true;
 }
 
+// Waits for the text editor's window of a document the shell opened (in
+// the editor's own process) and closes it; false when none came.
+bool CloseEditorOf(const wchar_t* document) {
+    TFind editor{0, L"Notepad", document, nullptr};
+    WaitFor([&] {
+        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&editor));
+        return editor.found != nullptr;
+    });
+    if (!editor.found) return false;
+    ::PostMessageW(editor.found, WM_CLOSE, 0, 0);
+    return true;
+}
+
 // The installer (by default the build carrying the stand-in libraries) on a
 // copy of the sample package.
 class TInstallerRun {
@@ -241,6 +254,18 @@ TEST_F(MainWindow, SelectingAndDeselectingShowTheEntry) {
     EXPECT_EQ(run.Text(kHintsId), L"Hints : left click the mouse to select a driver.");
 }
 
+// The guide link opens the entry's document with the shell (in the text
+// editor's own process); the link of a document the entry does not have is off.
+TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    EXPECT_FALSE(::IsWindowEnabled(run.Item(kManualId)));
+    HWND guide = run.Item(kGuideId);
+    ::PostMessageW(guide, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(guide, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(CloseEditorOf(L"InstallGuide")) << "the installation guide did not open";
+}
+
 TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
     TInstallerRun run;
@@ -370,13 +395,7 @@ TEST_F(MainWindow, AUsbPrinterWithoutAQueueGetsItAndTheFollowUpDocumentOpens) {
     EXPECT_EQ(GetPrinterPort(L"Orvandel TH-58"), port);
 
     // The entry's AfterRun, a text document, was opened by the shell (in the text editor's own process).
-    TFind editor{0, L"Notepad", L"TH-58 Quick Setup", nullptr};
-    WaitFor([&] {
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&editor));
-        return editor.found != nullptr;
-    });
-    ASSERT_NE(editor.found, nullptr) << "the follow-up document did not open";
-    ::PostMessageW(editor.found, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(CloseEditorOf(L"TH-58 Quick Setup")) << "the follow-up document did not open";
 }
 
 TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
