@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "testing/MessageBoxWatch.h"
+#include "testing/MessagePump.h"
 #include "Forms.h"
 #include "Messages.h"
 
@@ -38,18 +39,7 @@ protected:
     }
 };
 
-// Runs this thread's messages until `done` or about ten seconds have passed.
-template <typename Done>
-bool PumpUntil(Done done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return done();
-}
+using testenv::PumpUntil;
 
 class Forms : public testing::Test {
 protected:

@@ -26,15 +26,7 @@ int GetPrinterList(std::vector<std::wstring>* list) {
     if (!list) return -1;
     const std::vector<std::wstring> names = EnumPrinterNames();
     if (names.empty()) return -1;
-    std::wstring defaultName;
-    DWORD size = 0;
-    if (!::GetDefaultPrinterW(nullptr, &size) && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > 0) {
-        defaultName.resize(size);
-        if (::GetDefaultPrinterW(defaultName.data(), &size))
-            defaultName.resize(wcsnlen(defaultName.c_str(), defaultName.size()));
-        else
-            defaultName.clear();
-    }
+    const std::wstring defaultName = DefaultPrinterName();
     int index = -1;
     list->clear();
     for (const auto& n : names) {
@@ -43,6 +35,24 @@ int GetPrinterList(std::vector<std::wstring>* list) {
         list->push_back(n.substr(0, n.find(L" on ")));
     }
     return index;
+}
+
+std::wstring DefaultPrinterName() {
+    std::wstring name;
+    // The default may change between the two calls: ask again while it grows.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD size = static_cast<DWORD>(name.size());
+        if (::GetDefaultPrinterW(size ? name.data() : nullptr, &size)) {
+            name.resize(wcsnlen(name.c_str(), name.size()));
+            return name;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size <= name.size()) break;
+        name.assign(size, L'\0');
+    }
+    const DWORD error = ::GetLastError();
+    name.clear();
+    ::SetLastError(error);
+    return name;
 }
 
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix) {
