@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ControlIds.h"
+#include "EngineTestEnv.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
 #include "RemoteControls.h"
@@ -332,10 +333,17 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        enginetest::SpoolerCleanup cleanup;
         const std::wstring driver = UniqueName(L"Orvandel Delete Driver");
         ASSERT_TRUE(spoolertest::InstallTestDriver(driver));
-        const std::wstring queue = NewQueue(UniqueName(L"Orvandel delete me"), driver);
-        const std::wstring other = c.shared ? NewQueue(UniqueName(L"Orvandel keep me"), driver) : L"";
+        cleanup.drivers.push_back(driver);
+        const std::wstring queue = UniqueName(L"Orvandel delete me");
+        const std::wstring other = c.shared ? UniqueName(L"Orvandel keep me") : L"";
+        for (const auto& q : {queue, other}) {
+            if (q.empty()) continue;
+            ASSERT_TRUE(AddPrinterQueue(driver, q));
+            cleanup.queues.push_back(q);
+        }
 
         TManagerProgram manager({std::wstring(L"ORV_PRINTUI_REFUSE=") + c.refuse});
         ASSERT_NE(manager.Open(), nullptr);
