@@ -42,13 +42,14 @@ struct TUsbPrinter {
 // The installer in manager mode, in a package of its own.
 class TManagerProgram {
 public:
-    explicit TManagerProgram(const std::vector<std::wstring>& environment = {}, const std::wstring& args = L"EN MANAGER") {
+    explicit TManagerProgram(const std::vector<std::wstring>& environment = {}, bool withUsbLibrary = true) {
         MakePackage(m_pkg.Path());
+        if (!withUsbLibrary) ::DeleteFileW((m_pkg.Path() + L"\\DER_ER.DLL").c_str());
         m_usbList = m_temp.Path() + L"\\usb-printers.txt";
         SetUsbPrinters({});
         std::vector<std::wstring> env = environment;
         env.push_back(L"ORV_DERER_LIST=" + m_usbList);
-        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", args, m_pkg.Path(), m_temp.Path(), env);
+        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", L"EN MANAGER", m_pkg.Path(), m_temp.Path(), env);
     }
     ~TManagerProgram() {
         if (m_window && ::IsWindow(m_window)) {
@@ -262,6 +263,20 @@ TEST_F(Manager, PortBoxNamesAttachedUsbPrintersAndFollowsPlugging) {
         EXPECT_EQ(WindowText(online), step.checkBox);
     }
     EXPECT_NE(manager.PortEntry(L"LPT1:"), L"") << "other ports are listed by name";
+}
+
+TEST_F(Manager, WithoutTheUsbLibraryTheUserIsToldOnceAndTheRestWorks) {
+    const std::wstring queue = NewQueue(UniqueName(L"Orvandel queue without USB"));
+    TManagerProgram manager({}, /*withUsbLibrary=*/false);
+    const auto box = manager.AnswerBox();
+    ASSERT_TRUE(box);
+    EXPECT_NE(box->text.find(L"DER_ER.DLL"), std::wstring::npos) << box->text;
+    EXPECT_EQ(box->caption, L"Error");
+    ASSERT_NE(manager.Open(), nullptr);
+    EXPECT_TRUE(manager.Queue(queue));
+    EXPECT_EQ(manager.PortEntry(L"LPT1:"), L"LPT1:");
+    manager.SendDeviceChange(DBT_DEVICEARRIVAL);
+    EXPECT_FALSE(manager.AnswerBox(300)) << "told again";
 }
 
 TEST_F(Manager, SetDefaultMovesTheDefaultAndThePortAndSetsAUsbQueueOnline) {

@@ -1,5 +1,5 @@
-// The installer's system wrappers: spooler, ports, USB printers, profile
-// files, processes. This header: token privileges, restart, the program's
+// The installer's system wrappers: spooler, ports, USB printers, spooler
+// change notifications, profile files, processes. This header: token privileges, restart, the program's
 // folder, and the process, library and device-ID helpers used by name.
 #pragma once
 #include <windows.h>
