@@ -10,7 +10,7 @@
 using core::TControlKind;
 
 ui::TFormDesign TFormAddNetPort::Design() const {
-    return {ui::TFormKind::Dialog, L"FormAddNetPort", 257, 113, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    return {ui::TFormKind::Dialog, L"FormAddNetPort", 257, 113, WS_POPUP | WS_CAPTION | WS_SYSMENU,
             WS_EX_DLGMODALFRAME};
 }
 

@@ -22,7 +22,7 @@ std::wstring TrimSpaces(const std::wstring& text) {
 }  // namespace
 
 ui::TFormDesign TFormAddPort::Design() const {
-    return {ui::TFormKind::Dialog, L"FormAddPort", 339, 153, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME,
+    return {ui::TFormKind::Dialog, L"FormAddPort", 339, 153, WS_POPUP | WS_CAPTION | WS_SYSMENU,
             WS_EX_DLGMODALFRAME};
 }
 

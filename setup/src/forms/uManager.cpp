@@ -364,7 +364,7 @@ void TFormManager::RefreshSystemPorts() {
 }
 
 void TFormManager::RefreshSystemPrinters() {
-    const std::lock_guard<std::mutex> lock(m_cs);
+    const std::lock_guard<std::recursive_mutex> lock(m_cs);
     HWND printers = Control(L"lvSystemPrinters");
     const int selected = SelectedRow(L"lvSystemPrinters");
     std::vector<std::wstring> names = EnumPrinterNames();
@@ -602,6 +602,9 @@ LRESULT TFormManager::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (wp == IDT_MGR_AUTO_REFRESH_PRINTERS) tmrAutoRefreshPrintersTimer();
         if (wp == IDT_MGR_AUTO_REFRESH_PORTS) tmrAutoRefreshPortsTimer();
         return 0;
+    case WM_DESTROY:
+        m_tDetectPrinter.reset();  // nothing is handed to a window that is going
+        break;
     default:
         break;
     }

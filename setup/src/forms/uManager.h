@@ -85,7 +85,7 @@ private:
     TWindowsInfo m_windows;
     TChangeSourceFactory m_changeSource;
 
-    std::mutex m_cs;  // serialises the rebuilds of the queue list
+    std::recursive_mutex m_cs;  // serialises the rebuilds of the queue list
     std::wstring m_strSelectPrinter;
     std::wstring m_strSelectDriver;
     std::vector<std::pair<std::wstring, std::wstring>> m_slOnlineUSBPort;  // port, description
