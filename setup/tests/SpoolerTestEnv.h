@@ -29,9 +29,28 @@ inline bool WriteSmallFile(const std::wstring& path) {
     return ok != FALSE;
 }
 
+// Serialises tests of one kind across test processes: ctest runs them side
+// by side in one prefix.
+class NamedTestLock {
+public:
+    explicit NamedTestLock(const wchar_t* name) : m_mutex(::CreateMutexW(nullptr, FALSE, name)) {
+        if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
+    }
+    ~NamedTestLock() {
+        if (m_mutex) ::ReleaseMutex(m_mutex.get());
+    }
+    NamedTestLock(const NamedTestLock&) = delete;
+    NamedTestLock& operator=(const NamedTestLock&) = delete;
+
+private:
+    win::KernelHandle m_mutex;
+};
+
 // Installs a driver of the given name whose files are three one-byte files;
-// true when the spooler accepted it.
+// true when the spooler accepted it. Test programs running side by side
+// write the same files: one at a time.
 inline bool InstallTestDriver(const std::wstring& name) {
+    const NamedTestLock lock(L"Local\\OrvandelTestDriverInstall");
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
     const std::wstring dir = std::wstring(temp) + L"orvandel-test-driver";
@@ -57,23 +76,6 @@ inline const std::wstring& TestDriver() {
     }();
     return name;
 }
-
-// Serialises tests of one kind across test processes: ctest runs them side
-// by side in one prefix.
-class NamedTestLock {
-public:
-    explicit NamedTestLock(const wchar_t* name) : m_mutex(::CreateMutexW(nullptr, FALSE, name)) {
-        if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
-    }
-    ~NamedTestLock() {
-        if (m_mutex) ::ReleaseMutex(m_mutex.get());
-    }
-    NamedTestLock(const NamedTestLock&) = delete;
-    NamedTestLock& operator=(const NamedTestLock&) = delete;
-
-private:
-    win::KernelHandle m_mutex;
-};
 
 // For the tests that change or repair the default printer.
 struct DefaultPrinterLock : NamedTestLock {
