@@ -82,6 +82,37 @@ struct DefaultPrinterLock : NamedTestLock {
     DefaultPrinterLock() : NamedTestLock(L"Local\\OrvandelDefaultPrinterTests") {}
 };
 
+// Holds the default-printer lock and makes the default printer of the test's
+// start the default again when the test ends (read and set through the
+// spooler's own calls).
+class DefaultPrinterKept {
+public:
+    DefaultPrinterKept() {
+        wchar_t name[512] = {};
+        DWORD size = 512;
+        if (::GetDefaultPrinterW(name, &size)) m_name = name;
+    }
+    ~DefaultPrinterKept() {
+        if (!m_name.empty()) ::SetDefaultPrinterW(m_name.c_str());
+    }
+    DefaultPrinterKept(const DefaultPrinterKept&) = delete;
+    DefaultPrinterKept& operator=(const DefaultPrinterKept&) = delete;
+
+private:
+    DefaultPrinterLock m_lock;
+    std::wstring m_name;
+};
+
+// A unique queue name that no ANSI code page holds: Chinese and Thai together.
+inline std::wstring NameOutsideAnsi(const std::wstring& stem) {
+    return UniqueName(stem + L" \u6253\u5370\u673A \u0E44\u0E17\u0E22");
+}
+inline bool FitsAnsiCodePage(const std::wstring& name) {
+    BOOL lost = FALSE;
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lost);
+    return !lost;
+}
+
 // For the tests that start a document: two processes of one prefix that do
 // it at the same time collide in Wine's spooler, and one of them fails.
 struct PrintJobLock : NamedTestLock {

@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "MyUtils.h"
+#include <cwchar>
+
 #include "core/JobStatus.h"
 #include "win/Spooler.h"
-#include "win/Text.h"
 
 std::vector<std::wstring> EnumPrinterNames() {
     DWORD count = 0;
@@ -39,19 +39,7 @@ int GetPrinterList(std::vector<std::wstring>* list) {
 
 std::wstring DefaultPrinterName() {
     std::wstring name;
-    // The default may change between the two calls: ask again while it grows.
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD size = static_cast<DWORD>(name.size());
-        if (::GetDefaultPrinterW(size ? name.data() : nullptr, &size)) {
-            name.resize(wcsnlen(name.c_str(), name.size()));
-            return name;
-        }
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size <= name.size()) break;
-        name.assign(size, L'\0');
-    }
-    const DWORD error = ::GetLastError();
-    name.clear();
-    ::SetLastError(error);
+    GetDefaultPrinterName(name);  // empty on failure; the last error stays the spooler's
     return name;
 }
 
@@ -75,32 +63,20 @@ int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* lis
 
 bool GetDefaultPrinterName(std::wstring& name) {
     name.clear();
-    char buffer[260] = {};
-    BOOL ok = FALSE;
-    DWORD error = ERROR_SUCCESS;
-    {
-        win::Library spooler = LoadSystemLibrary(L"winspool.drv");
-        if (!spooler) return false;
-        using Get = BOOL(WINAPI*)(LPSTR, LPDWORD);
-        auto get = GetProc<Get>(spooler.get(), "GetDefaultPrinterA");
-        if (!get) return false;
-        DWORD size = sizeof buffer;
-        ok = get(buffer, &size);
-        error = ::GetLastError();
+    // Sized by asking, in characters: any name the spooler holds comes back whole.
+    const auto bytes = win::SpoolerBytes([](BYTE* b, DWORD n, DWORD* needed) {
+        DWORD chars = n / sizeof(wchar_t);
+        const BOOL ok = ::GetDefaultPrinterW(reinterpret_cast<wchar_t*>(b), &chars);
+        *needed = chars * sizeof(wchar_t);
+        return ok;
+    });
+    // Callers tell "no default printer" (ERROR_FILE_NOT_FOUND) from other failures by the last error.
+    if (!bytes) return false;
+    if (!bytes->empty()) {
+        const auto* text = reinterpret_cast<const wchar_t*>(bytes->data());
+        name.assign(text, wcsnlen(text, bytes->size() / sizeof(wchar_t)));
     }
-    // Callers tell "no default printer" from other failures by the last error.
-    ::SetLastError(error);
-    if (!ok) return false;
-    name = win::fromAnsi(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
     return true;
 }
 
-bool SetDefaultPrinterName(const std::wstring& name) {
-    win::Library spooler = LoadSystemLibrary(L"winspool.drv");
-    if (!spooler) return false;
-    using Set = BOOL(WINAPI*)(LPCSTR);
-    auto set = GetProc<Set>(spooler.get(), "SetDefaultPrinterA");
-    if (!set) return false;
-    const std::string ansi = win::toAnsi(name);
-    return set(ansi.c_str()) != FALSE;
-}
+bool SetDefaultPrinterName(const std::wstring& name) { return ::SetDefaultPrinterW(name.c_str()) != FALSE; }
