@@ -373,13 +373,16 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->text, c.text);
         EXPECT_EQ(outcome->caption, c.caption);
-        if (std::wstring(c.refuse) == L"/dd")  // the system's way failed too: tried twice, a second apart
+        if (std::wstring(c.refuse) == L"/dd") {  // the system's way failed too: tried twice, a second apart
             EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
+        }
 
         EXPECT_EQ(!PrinterExists(queue), c.queueGone);
         EXPECT_EQ(!PrinterDriverExists(driver), c.driverGone);
         EXPECT_TRUE(TManagerProgram::WaitUntil([&] { return !manager.Queue(queue) == c.queueGone; }));
-        if (c.shared) EXPECT_TRUE(manager.Queue(other));
+        if (c.shared) {
+            EXPECT_TRUE(manager.Queue(other));
+        }
     }
 }
 
