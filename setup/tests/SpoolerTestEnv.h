@@ -151,9 +151,15 @@ inline DWORD LocalPortCommand(const wchar_t* command, const std::wstring& port) 
     return MonitorCommand(L",XcvMonitor Local Port", command, port);
 }
 
-// Deletes the named local ports when the test ends.
+// Deletes the named local ports when the test ends. Wine's Local Port monitor
+// lists its ports by index into the registry, without a lock: while another
+// process deletes ports, a listing can skip some (a port that exists is not
+// found, and adding it again is not refused). So the test programs sharing a
+// prefix take turns: a cleanup holds the turn from its making until its ports
+// are deleted.
 struct PortCleanup {
     std::vector<std::wstring> names;
+    NamedTestLock turn{L"Local\\OrvandelLocalPortTurn"};
     ~PortCleanup() {
         for (const auto& n : names) LocalPortCommand(L"DeletePort", n);
     }
