@@ -263,6 +263,15 @@ TEST_F(Manager, PortBoxNamesAttachedUsbPrintersAndFollowsPlugging) {
         EXPECT_EQ(WindowText(online), step.checkBox);
     }
     EXPECT_NE(manager.PortEntry(L"LPT1:"), L"") << "other ports are listed by name";
+
+    // A description longer than the box is wide is shown whole in the drop-down list.
+    HWND box = manager.Item(IDC_MGR_CBB_PRINTER_PORT);
+    RECT r{};
+    ::GetWindowRect(box, &r);
+    manager.SetUsbPrinters({{first, "MFG:Orvandel;MDL:OPT-200;DES:Orvandel OPT-200 Thermal Receipt And Label Printer, "
+                                    "Second Paper Path With Cutter;CLS:PRINTER;"}});
+    manager.SendDeviceChange(DBT_DEVICEARRIVAL);
+    EXPECT_GT(::SendMessageW(box, CB_GETDROPPEDWIDTH, 0, 0), r.right - r.left + 100);
 }
 
 TEST_F(Manager, WithoutTheUsbLibraryTheUserIsToldOnceAndTheRestWorks) {

@@ -8,6 +8,8 @@
 #include <shellapi.h>
 #include <winspool.h>
 
+#include <algorithm>
+
 #include "ControlIds.h"
 #include "MyUtils.h"
 #include "NameList.h"
@@ -117,6 +119,33 @@ public:
 private:
     HWND m_control;
 };
+
+// The drop-down list is made as wide as its longest entry (a port with the
+// description of the printer attached there), never narrower than the box.
+void FitDroppedWidth(HWND combo) {
+    int widest = 0;
+    if (HDC dc = ::GetDC(combo)) {
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0));
+        const HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+        const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            const LRESULT length = ::SendMessageW(combo, CB_GETLBTEXTLEN, i, 0);
+            if (length <= 0) continue;
+            std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+            const LRESULT copied = ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+            SIZE extent{};
+            if (copied > 0 && ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(copied), &extent))
+                widest = std::max<int>(widest, extent.cx);
+        }
+        if (old) ::SelectObject(dc, old);
+        ::ReleaseDC(combo, dc);
+    }
+    RECT box{};
+    ::GetWindowRect(combo, &box);
+    // Room for the list's border, its scroll bar and the item's margins.
+    const int wanted = widest + ::GetSystemMetrics(SM_CXVSCROLL) + 4 * ::GetSystemMetrics(SM_CXEDGE) + 8;
+    ::SendMessageW(combo, CB_SETDROPPEDWIDTH, std::max<int>(wanted, box.right - box.left), 0);
+}
 
 // The shell's printer command, bound at the first use: the shell library is
 // not loaded at start.
@@ -359,6 +388,7 @@ void TFormManager::RefreshSystemPorts() {
             ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(port.c_str()));
         }
     }
+    FitDroppedWidth(combo);
     ::SendMessageW(combo, CB_SETCURSEL, comboPort.empty() ? -1 : IndexOfName(m_slSystemPorts, comboPort), 0);
     if (selectedPortRow >= 0 && selectedPortRow < ListView_GetItemCount(ports)) SelectRow(L"lvPorts", selectedPortRow);
 }
