@@ -34,7 +34,7 @@ using enginetest::EnvSwitch;
 constexpr wchar_t kSkinClass[] = L"OrvandelSetupLayered";
 constexpr wchar_t kProgressClass[] = L"OrvandelSetupBorderless";
 constexpr wchar_t kBoxClass[] = L"#32770";
-constexpr int kProgressBarId = 1401, kProgressTextId = 1402;
+constexpr int kProgressBarId = 1601, kProgressTextId = 1602;  // forms/ControlIds.h
 constexpr COLORREF kKey = RGB(178, 28, 118);
 // Colours of the sample's pictures (sample-skinned/draw.sh).
 constexpr COLORREF kButtonFace = RGB(0xFF, 0xFF, 0xFF), kButtonHover = RGB(0xF0, 0xA8, 0x30);
