@@ -32,7 +32,6 @@ using enginetest::EnvSwitch;
 
 constexpr wchar_t kFormClass[] = L"OrvandelSetupForm";
 constexpr wchar_t kSplashClass[] = L"OrvandelSetupLayered";
-constexpr wchar_t kBoxClass[] = L"#32770";
 // The main window's controls (forms/ControlIds.h).
 constexpr int kGroupId = 1001, kListId = 1002, kHintsId = 1003, kGuideId = 1004, kManualId = 1006, kStartId = 1008,
               kExitId = 1009;
@@ -43,44 +42,6 @@ constexpr int kSearchCancelId = 1405;
 enum TEntry { PT200, TH80, PT200N, TH58, PT300 };
 
 std::wstring ProgramFolder() { return win::ProgramFolder(); }
-
-// A box of the process that is showing now: its window, caption and text.
-struct TBox {
-    HWND window = nullptr;
-    std::wstring caption, text;
-};
-
-struct TFind {
-    DWORD pid;
-    const wchar_t* cls;
-    const wchar_t* title;  // null: any
-    HWND found;
-};
-BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
-    auto* f = reinterpret_cast<TFind*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    if ((f->pid && pid != f->pid) || !::IsWindowVisible(h) || WindowClass(h) != f->cls) return TRUE;
-    if (f->title && WindowText(h).find(f->title) == std::wstring::npos) return TRUE;
-    f->found = h;
-    return FALSE;
-}
-BOOL CALLBACK FindBoxText(HWND child, LPARAM p) {
-    auto* text = reinterpret_cast<std::wstring*>(p);
-    if (WindowClass(child) == L"Static" && text->empty()) *text = WindowText(child);
-    return TRUE;
-}
-
-// Waits for `done` to hold, up to `ms`.
-template <typename F>
-bool WaitFor(F done, DWORD ms = 20000) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    while (!done()) {
-        if (::GetTickCount64() > end) return false;
-        ::Sleep(25);
-    }
-    return true;
-}
 
 // Waits for the text editor's window of a document the shell opened (in
 // the editor's own process) and closes it; false when none came.
@@ -136,37 +97,11 @@ public:
     }
 
     HWND Window(const wchar_t* cls, const wchar_t* title = nullptr, DWORD ms = 20000) const {
-        HWND found = nullptr;
-        WaitFor(
-            [&] {
-                TFind f{Pid(), cls, title, nullptr};
-                ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-                found = f.found;
-                return found != nullptr;
-            },
-            ms);
-        return found;
+        return WaitForVisible(Pid(), cls, title, ms);
     }
-
     // The next message box of the installer, as it reads.
-    std::optional<TBox> Box(DWORD ms = 30000) const {
-        HWND h = Window(kBoxClass, nullptr, ms);
-        if (!h) return std::nullopt;
-        TBox box{h, WindowText(h), L""};
-        // The text control is filled when the box shows; wait for it a moment.
-        WaitFor([&] {
-            box.text.clear();
-            ::EnumChildWindows(h, FindBoxText, reinterpret_cast<LPARAM>(&box.text));
-            return !box.text.empty();
-        }, 2000);
-        return box;
-    }
-    // Presses a button of the box (IDOK, IDYES, IDNO, IDCANCEL) and waits until it has gone.
-    static void Press(const TBox& box, int button) {
-        ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(box.window, button)));
-        WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
-    }
+    std::optional<TBox> Box(DWORD ms = 30000) const { return WaitForBox(Pid(), ms); }
+    static void Press(const TBox& box, int button) { PressBoxButton(box, button); }
 
     // Selects an entry with the keyboard, as a user can: Home, then Right.
     void Select(int entry) {

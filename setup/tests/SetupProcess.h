@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,6 +81,76 @@ inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
 
 using testenv::WindowClass;
 using testenv::WindowText;
+
+// Waits for `done` to hold, up to `ms`.
+template <typename F>
+bool WaitFor(F done, DWORD ms = 20000) {
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    while (!done()) {
+        if (::GetTickCount64() > end) return false;
+        ::Sleep(25);
+    }
+    return true;
+}
+
+// A box of the process that is showing now: its window, caption and text.
+struct TBox {
+    HWND window = nullptr;
+    std::wstring caption, text;
+};
+
+// A visible top-level window of the process `pid` (0: any) by class and,
+// when given, a part of its title.
+struct TFind {
+    DWORD pid;
+    const wchar_t* cls;
+    const wchar_t* title;  // null: any
+    HWND found;
+};
+inline BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
+    auto* f = reinterpret_cast<TFind*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(h, &pid);
+    if ((f->pid && pid != f->pid) || !::IsWindowVisible(h) || WindowClass(h) != f->cls) return TRUE;
+    if (f->title && WindowText(h).find(f->title) == std::wstring::npos) return TRUE;
+    f->found = h;
+    return FALSE;
+}
+
+// That window, waiting up to `ms`; null when none came.
+inline HWND WaitForVisible(DWORD pid, const wchar_t* cls, const wchar_t* title, DWORD ms) {
+    HWND found = nullptr;
+    WaitFor(
+        [&] {
+            TFind f{pid, cls, title, nullptr};
+            ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
+            found = f.found;
+            return found != nullptr;
+        },
+        ms);
+    return found;
+}
+
+// The next message box of the process, as it reads.
+inline std::optional<TBox> WaitForBox(DWORD pid, DWORD ms) {
+    HWND h = WaitForVisible(pid, L"#32770", nullptr, ms);
+    if (!h) return std::nullopt;
+    TBox box{h, WindowText(h), L""};
+    // The text control is filled when the box shows; wait for it a moment.
+    WaitFor([&] {
+        box.text.clear();
+        ::EnumChildWindows(h, testenv::detail::FindText, reinterpret_cast<LPARAM>(&box.text));
+        return !box.text.empty();
+    }, 2000);
+    return box;
+}
+
+// Presses a button of the box (IDOK, IDYES, IDNO, IDCANCEL) and waits until it has gone.
+inline void PressBoxButton(const TBox& box, int button) {
+    ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(box.window, button)));
+    WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
+}
 
 // The installer's windows of two tests on one display take the focus from
 // each other, and a main window that gets it back runs its activation steps

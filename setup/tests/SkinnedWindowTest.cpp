@@ -33,7 +33,6 @@ using enginetest::EnvSwitch;
 
 constexpr wchar_t kSkinClass[] = L"OrvandelSetupLayered";
 constexpr wchar_t kProgressClass[] = L"OrvandelSetupBorderless";
-constexpr wchar_t kBoxClass[] = L"#32770";
 constexpr int kProgressBarId = 1601, kProgressTextId = 1602;  // forms/ControlIds.h
 constexpr COLORREF kKey = RGB(178, 28, 118);
 // Colours of the sample's pictures (sample-skinned/draw.sh).
@@ -43,42 +42,6 @@ constexpr COLORREF kWorkArea = RGB(0xEE, 0xF2, 0xF8), kTitleBand = RGB(0x1F, 0x3
 // Client points inside each picture, off its text (designed pixels = device pixels at 96 DPI).
 constexpr POINT kInstall = {553, 169}, kDecoration = {553, 218}, kManager = {550, 250};
 constexpr POINT kLinks[4] = {{550, 326}, {550, 374}, {550, 421}, {550, 469}};  // Image2 ... Image5
-
-template <typename F>
-bool WaitFor(F done, DWORD ms = 20000) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    while (!done()) {
-        if (::GetTickCount64() > end) return false;
-        ::Sleep(25);
-    }
-    return true;
-}
-
-struct TBox {
-    HWND window = nullptr;
-    std::wstring caption, text;
-};
-
-struct TFind {
-    DWORD pid;
-    const wchar_t* cls;
-    const wchar_t* title;
-    HWND found;
-};
-BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
-    auto* f = reinterpret_cast<TFind*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    if ((f->pid && pid != f->pid) || !::IsWindowVisible(h) || WindowClass(h) != f->cls) return TRUE;
-    if (f->title && WindowText(h).find(f->title) == std::wstring::npos) return TRUE;
-    f->found = h;
-    return FALSE;
-}
-BOOL CALLBACK FindBoxText(HWND child, LPARAM p) {
-    auto* text = reinterpret_cast<std::wstring*>(p);
-    if (WindowClass(child) == L"Static" && text->empty()) *text = WindowText(child);
-    return TRUE;
-}
 
 // Real input, as the user's mouse makes it: the window under the cursor gets it.
 void MouseTo(POINT screen) {
@@ -204,33 +167,10 @@ public:
     void MouseAway() const { MouseTo({0, 0}); }
 
     HWND Window(const wchar_t* cls, const wchar_t* title = nullptr, DWORD ms = 20000) const {
-        HWND found = nullptr;
-        WaitFor(
-            [&] {
-                TFind f{Pid(), cls, title, nullptr};
-                ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-                found = f.found;
-                return found != nullptr;
-            },
-            ms);
-        return found;
+        return WaitForVisible(Pid(), cls, title, ms);
     }
-    std::optional<TBox> Box(DWORD ms = 30000) const {
-        HWND h = Window(kBoxClass, nullptr, ms);
-        if (!h) return std::nullopt;
-        TBox box{h, WindowText(h), L""};
-        WaitFor([&] {
-            box.text.clear();
-            ::EnumChildWindows(h, FindBoxText, reinterpret_cast<LPARAM>(&box.text));
-            return !box.text.empty();
-        }, 2000);
-        return box;
-    }
-    static void Press(const TBox& box, int button) {
-        ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(box.window, button)));
-        WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
-    }
+    std::optional<TBox> Box(DWORD ms = 30000) const { return WaitForBox(Pid(), ms); }
+    static void Press(const TBox& box, int button) { PressBoxButton(box, button); }
     // The install has ended: the progress window has gone and the main window takes input.
     bool Idle(DWORD ms = 30000) const {
         return WaitFor([&] { return ::IsWindowEnabled(m_main) && !Window(kProgressClass, nullptr, 0); }, ms);
