@@ -122,6 +122,8 @@ public:
         ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
         ::CopyFileW((win::ProgramFolder() + L"DER_ER.DLL").c_str(), (m_pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
         m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", args, m_pkg.Path(), m_temp.Path());
+        // The mouse is not left over a button by an earlier test when the window comes.
+        MouseAway();
     }
     ~TSkinnedRun() {
         if (m_main && ::IsWindow(m_main)) ::PostMessageW(m_main, WM_CLOSE, 0, 0);
@@ -239,7 +241,7 @@ TEST_F(SkinnedWindow, IsShapedByItsKeyColourAndShowsTheLinkedButtons) {
         EXPECT_NE(run.Pixel({3, 300}), kKey);
         EXPECT_EQ(run.Pixel({400, 40}), kTitleBand);
         EXPECT_EQ(run.Pixel({400, 580}), kWorkArea);
-        EXPECT_EQ(run.Pixel(kInstall), kButtonFace);
+        EXPECT_TRUE(WaitFor([&] { return run.Pixel(kInstall) == kButtonFace; }, 3000));
         EXPECT_EQ(run.Pixel(kManager), kButtonFace);  // PrinterManager=1
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE("Image" + std::to_string(i + 2));
