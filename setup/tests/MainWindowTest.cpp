@@ -16,6 +16,7 @@
 #include "EngineTestEnv.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
+#include "SampleInstallTest.h"
 #include "SetupProcess.h"
 #include "devsetup/BridgeMessages.h"
 #include "tcpxcv.h"
@@ -171,41 +172,7 @@ private:
     HWND m_main = nullptr;
 };
 
-class MainWindow : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(enginetest::PrintUiFixtureInstalled()) << "the stand-in printui.dll is missing: run scripts/wine-env.sh up";
-        std::wstring previous;
-        if (GetDefaultPrinterName(previous)) m_previousDefault = previous;
-        for (const wchar_t* model : kModels) {
-            m_cleanup.queues.push_back(model);
-            m_cleanup.queues.push_back(std::wstring(model) + L" (Copy 1)");
-            m_cleanup.drivers.push_back(model);
-        }
-        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"3758096907");  // no printer attached
-    }
-    void TearDown() override {
-        if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
-        for (const auto& folder : m_staged) win::DeleteTree(folder);
-    }
-
-    // The stand-in registers the staged INF of the model, as the system hands back an unchanged copy.
-    void RegisterStaged(const std::wstring& model, const std::wstring& inf) {
-        const std::wstring staging = DriverStagingFolder(L"Orvandel", model);
-        m_staged.push_back(staging);
-        m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", staging + L"\\" + inf);
-        m_script.Set(L"ORV_FIXTURE_MODEL", model);
-    }
-
-    static constexpr const wchar_t* kModels[] = {L"Orvandel PT-200", L"Orvandel TH-80", L"Orvandel PT-200N",
-                                                  L"Orvandel TH-58", L"Orvandel PT-300"};
-    // The sample's printer names are fixed: installs of them take turns across test programs.
-    enginetest::DefaultPrinterLock m_lock;
-    devsetuptest::Script m_script;
-    enginetest::SpoolerCleanup m_cleanup;
-    std::optional<std::wstring> m_previousDefault;
-    std::vector<std::wstring> m_staged;
-};
+class MainWindow : public enginetest::SampleInstallTest {};
 
 const std::wstring kRestartNote = L"\r\nNote: Some components would take effects only after restarting the computer.";
 

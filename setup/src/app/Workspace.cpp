@@ -7,6 +7,7 @@
 #include "AppState.h"
 #include "ConfigFiles.h"
 #include "MyUtils.h"
+#include "StepLog.h"
 #include "core/StartupOptions.h"
 #include "win/Files.h"
 #include "win/Text.h"
@@ -82,7 +83,7 @@ bool IsWow64() {
     return wow64 != FALSE;
 }
 
-TResLoadResult ResLoad(const std::wstring& language) {
+TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     g_strTempDir = CreateFreshWorkspace();
 
     const std::wstring resource = ProgramPath() + L"Resource";
@@ -114,7 +115,7 @@ TResLoadResult ResLoad(const std::wstring& language) {
     g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
     if (!win::FileExists(g_strSetupIni)) {
         const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
-        ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
+        if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
         return TResLoadResult::SetupIniMissing;
     }
     LoadInstallInfos(g_InstallInfos, g_strSetupIni, {ProgramPath(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
@@ -124,4 +125,16 @@ TResLoadResult ResLoad(const std::wstring& language) {
 
 void ResUnload() {
     if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);
+}
+
+std::wstring InstallLogPath() { return GetTempDirectory() + L"Orvandel\\Drovane\\install.log"; }
+
+void OpenInstallLog() {
+    const std::wstring path = InstallLogPath();
+    win::ForceDirectories(path.substr(0, path.find_last_of(L'\\')));
+    // A log kept growing over many installs starts again past 1 MB.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && (data.nFileSizeHigh || data.nFileSizeLow > (1u << 20)))
+        ::DeleteFileW(path.c_str());
+    steplog::Open(path);
 }
