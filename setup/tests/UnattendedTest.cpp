@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "BufferDriver.h"
@@ -281,6 +283,57 @@ TEST_F(Unattended, BadSwitchesAndTheUsage) {
         EXPECT_EQ(run.output.find(L"/install:<entry>") != std::wstring::npos, c.usage) << win::toUtf8(run.output);
     }
     EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+}
+
+// The listing parsed back and compared with what the spooler itself says.
+TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    const TRunResult run = m_pkg.Run(L"EN /list");
+    ASSERT_EQ(run.exitCode, 0u);
+    const auto listing = nlohmann::json::parse(win::toUtf8(run.output), nullptr, false);
+    ASSERT_FALSE(listing.is_discarded()) << win::toUtf8(run.output);
+
+    std::map<std::string, std::string> spooler;  // queue -> port
+    for (const auto& name : EnumPrinterNames()) spooler[win::toUtf8(name)] = win::toUtf8(GetPrinterPort(name));
+    std::map<std::string, std::string> listed;
+    std::wstring defaultPrinter;
+    GetDefaultPrinterName(defaultPrinter);
+    for (const auto& q : listing.at("queues")) {
+        listed[q.at("name").get<std::string>()] = q.at("port").get<std::string>();
+        EXPECT_EQ(q.at("default").get<bool>(), q.at("name").get<std::string>() == win::toUtf8(defaultPrinter));
+    }
+    EXPECT_EQ(listed, spooler);
+    const auto th80 = std::find_if(listing.at("queues").begin(), listing.at("queues").end(),
+                                   [](const auto& q) { return q.at("name") == "Orvandel TH-80"; });
+    ASSERT_NE(th80, listing.at("queues").end());
+    EXPECT_EQ(th80->at("driver"), "Orvandel TH-80");
+    EXPECT_EQ(th80->at("processor"), "WinPrint");
+    EXPECT_EQ(th80->at("shared"), false);
+    EXPECT_EQ(th80->at("offline"), false);
+
+    bool lpt1 = false, driver = false;
+    for (const auto& p : listing.at("ports")) lpt1 = lpt1 || p.at("name") == "LPT1:";
+    for (const auto& d : listing.at("drivers")) driver = driver || d.at("name") == "Orvandel TH-80";
+    EXPECT_TRUE(lpt1);
+    EXPECT_TRUE(driver);
+
+    // Entries in Setup.Ini's order with their state against the package.
+    const auto& entries = listing.at("entries");
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[1].at("name"), "Orvandel TH-80");
+    EXPECT_EQ(entries[1].at("state"), "same") << entries[1].dump();
+    EXPECT_EQ(entries[0].at("name"), "Orvandel PT-200");
+    EXPECT_EQ(entries[0].at("state"), "not installed");
+
+    // To a file the switch names: the same listing.
+    const std::wstring file = m_pkg.Temp() + L"\\printers.json";
+    ASSERT_EQ(m_pkg.Run(L"/list:\"" + file + L"\"").exitCode, 0u);
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(file, bytes));
+    const auto fromFile = nlohmann::json::parse(bytes, nullptr, false);
+    ASSERT_FALSE(fromFile.is_discarded());
+    EXPECT_EQ(fromFile.at("entries"), entries);
 }
 
 // The shipped 32-bit installer on 64-bit Windows installs an attached printer through the bridge.

@@ -9,6 +9,7 @@
 #include "Console.h"
 #include "InstallEngine.h"
 #include "InstallMutex.h"
+#include "Listing.h"
 #include "PrinterUtils.h"
 #include "Shell.h"
 #include "StepLog.h"
@@ -18,6 +19,7 @@
 #include "core/AsciiText.h"
 #include "Messages.h"
 #include "win/Files.h"
+#include "win/Text.h"
 
 namespace {
 
@@ -274,12 +276,32 @@ int Remove(const core::UnattendedOptions& o) {
     }
 }
 
+// The listing to the console, or to the one file the switch names.
+int List(const core::UnattendedOptions& o) {
+    const std::string listing = PrinterSystemListing();
+    if (o.listFile.empty()) {
+        if (WriteToConsole(win::fromUtf8(listing))) return kExitSuccess;
+        steplog::Write(L"There is no console to write the listing to: name a file with /list:<file>.");
+        if (!o.quiet)
+            ::MessageBoxW(nullptr, L"There is no console to write the listing to: name a file with /list:<file>.",
+                          L"Setup", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        return kExitFailed;
+    }
+    if (win::WriteWholeFile(o.listFile, listing.data(), listing.size())) return kExitSuccess;
+    const std::wstring text = L"The listing cannot be written to " + o.listFile + L": " + win::systemErrorText(::GetLastError());
+    steplog::Write(text);
+    Tell(o, text, MB_ICONERROR);
+    return kExitFailed;
+}
+
 int RunAction(const core::StartupOptions& options) {
     const core::UnattendedOptions& o = options.unattended;
     if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) {
         steplog::Write(L"Setup.Ini is missing in the working folder: " + g_strSetupIni);
+        WriteToConsole(L"Setup.Ini is missing in the working folder: " + g_strSetupIni + L"\r\n");
         return kExitFailed;
     }
+    if (o.action == core::UnattendedAction::List) return List(o);
     // Two installs (or removals) never run at once, interactive or not.
     TInstallMutex lock;
     switch (lock.TryAcquire()) {

@@ -55,6 +55,19 @@ const TDerErCalls& DerEr() {
     return bound;
 }
 
+std::vector<TAttachedUsbPrinter> AttachedUsbPrinters() {
+    const TDerErCalls& derEr = DerEr();
+    std::vector<TAttachedUsbPrinter> printers;
+    const int count = derEr.USBPrintRefresh();
+    for (int i = 0; i < count; ++i) {
+        char port[kBufferSize] = {};
+        char deviceId[kBufferSize] = {};
+        derEr.GetUSBHWID(i, port, kBufferSize, deviceId, kBufferSize);
+        printers.push_back({FromBuffer(port), core::DescribeUsbPrinter(FromBuffer(deviceId), i).description});
+    }
+    return printers;
+}
+
 std::wstring GetOnlineUSBPortForNotInstallDriver(const std::wstring& model, const std::wstring& hardwareId) {
     const TDerErCalls& derEr = DerEr();
     char port[kBufferSize] = {};

@@ -22,6 +22,12 @@ TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders);
 // binding is tried again at the next use.
 const TDerErCalls& DerEr();
 
+// The attached USB printers: each one's port and description.
+struct TAttachedUsbPrinter {
+    std::wstring Port, Description;
+};
+std::vector<TAttachedUsbPrinter> AttachedUsbPrinters();
+
 // The first attached USB printer that names the model (or whose compatible ID
 // occurs in the hardware ID) and whose port no queue uses yet; its port name,
 // or empty. Throws EOSError when DER_ER.DLL cannot be bound.
