@@ -150,6 +150,7 @@ TEST_F(Unattended, AQuietInstallOfAnEntryNotAttachedGoesOfflineAndLogsEachStep) 
                                  L"\\OTH80.inf\" /r \"LPT1:\" /m \"Orvandel TH-80\" /q";
     // The steps in their order; each line begins with the text given.
     const std::vector<std::wstring> expected = {
+        L"Install lock taken (",  // in the private namespace, or (Wine, before Vista) under the global name
         L"Entry chosen: 1 Orvandel TH-80 (quiet).",
         L"Older driver check: the entry requires no version.",
         L"Driver package staged and registered: " + staging + L"\\OTH80.inf",

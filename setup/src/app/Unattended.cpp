@@ -312,6 +312,8 @@ int RunAction(const core::StartupOptions& options) {
         steplog::Write(L"The install lock cannot be made (" + std::to_wstring(::GetLastError()) + L"); going on without it.");
         break;
     case TInstallMutex::TState::Held:
+        steplog::Write(lock.InPrivateNamespace() ? L"Install lock taken (administrators' private namespace)."
+                                                 : L"Install lock taken (global name).");
         break;
     }
     return o.action == core::UnattendedAction::Remove ? Remove(o) : Install(o);

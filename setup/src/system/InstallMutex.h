@@ -23,6 +23,8 @@ public:
     // Failed (with the thread's last error) when it cannot be made.
     TState TryAcquire();
     [[nodiscard]] bool Held() const noexcept { return m_held; }
+    // The lock lives in the administrators' private namespace (not under a global name).
+    [[nodiscard]] bool InPrivateNamespace() const noexcept { return m_namespace != nullptr; }
     void Release() noexcept;
 
 private:
