@@ -3,6 +3,8 @@
 # through a delay-load import library, so the program loads the DLL only
 # when it first calls into it. Made at configure time from the toolchain's
 # own import library lib<name>.a; the delay-load helper comes from delayimp.
+# The callers must not declare the functions dllimport: in 32-bit builds a
+# call through the __imp_ pointer of such a library jumps to address 0.
 function(orv_delay_import name dll)
   set(target orv_delay_${name})
   if(TARGET ${target})

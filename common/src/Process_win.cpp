@@ -1,8 +1,9 @@
 // Processes and libraries: system folder, system libraries, hidden console commands.
 #include "win/Process.h"
 
-#include <atomic>
-#include <cwchar>
+#include <ntsecapi.h>
+
+#include <vector>
 
 #include "win/Text.h"
 
@@ -32,20 +33,61 @@ namespace {
 
 constexpr DWORD kReadSize = 4096;
 
+// 128 random bits as hex: a pipe name no other process can guess in advance.
+bool RandomPipeName(std::wstring& name) {
+    unsigned char random[16];
+    if (!::RtlGenRandom(random, sizeof random)) return false;
+    name = L"\\\\.\\pipe\\orvandel-runcmd-";
+    for (unsigned char b : random)
+        for (unsigned char digit : {static_cast<unsigned char>(b >> 4), static_cast<unsigned char>(b & 15)})
+            name.push_back(L"0123456789abcdef"[digit]);
+    return true;
+}
+
+// A security descriptor whose only entry admits the user this process runs as.
+class TOwnUserOnly {
+public:
+    bool Init() {
+        KernelHandle token;
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
+        DWORD size = 0;
+        ::GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
+        if (size < sizeof(TOKEN_USER)) return false;
+        m_user.assign(size, 0);
+        if (!::GetTokenInformation(token.get(), TokenUser, m_user.data(), size, &size)) return false;
+        const PSID sid = reinterpret_cast<const TOKEN_USER*>(m_user.data())->User.Sid;
+        m_acl.assign(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + ::GetLengthSid(sid), 0);
+        auto* acl = reinterpret_cast<ACL*>(m_acl.data());
+        return ::InitializeAcl(acl, static_cast<DWORD>(m_acl.size()), ACL_REVISION) &&
+               ::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) &&
+               ::InitializeSecurityDescriptor(&m_sd, SECURITY_DESCRIPTOR_REVISION) &&
+               ::SetSecurityDescriptorDacl(&m_sd, TRUE, acl, FALSE);
+    }
+    SECURITY_ATTRIBUTES Attributes() { return {sizeof(SECURITY_ATTRIBUTES), &m_sd, FALSE}; }
+
+private:
+    std::vector<BYTE> m_user;
+    std::vector<BYTE> m_acl;  // DWORD-aligned, as the vector's storage is
+    SECURITY_DESCRIPTOR m_sd{};
+};
+
 // The read end of a fresh pipe, for overlapped reads, and its inheritable
 // write end. A pipe of our own name rather than CreatePipe: only an
 // overlapped read lets one thread wait for output and the process at once.
+// No other process may take the pipe: its name is random, it must be the
+// first and only instance of that name, it admits only this user and no
+// client from another machine; our own write end is its one client.
 bool CreateOutputPipe(FileHandle& readEnd, FileHandle& writeEnd) {
-    static std::atomic<unsigned> serial{0};
-    wchar_t name[96];
-    swprintf(name, 96, L"\\\\.\\pipe\\orvandel-runcmd-%lu-%u-%llu", ::GetCurrentProcessId(), ++serial,
-             static_cast<unsigned long long>(::GetTickCount64()));
-    // The first instance only, so nobody can have created the name before us.
-    readEnd.reset(::CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 0, 0, 0, nullptr));
+    std::wstring name;
+    TOwnUserOnly security;
+    if (!RandomPipeName(name) || !security.Init()) return false;
+    SECURITY_ATTRIBUTES ownUser = security.Attributes();
+    readEnd.reset(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                     PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 0,
+                                     0, &ownUser));
     if (!readEnd) return false;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    writeEnd.reset(::CreateFileW(name, GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    writeEnd.reset(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return writeEnd.valid();
 }
 

@@ -15,7 +15,7 @@ struct Seen {
 
 // Runs the timer as the window does: first after the design interval, then
 // after each step's interval; `speedUpAt` double-clicks after that step.
-std::vector<Seen> RunSplash(int speedUpAfterStep = -1) {
+std::vector<Seen> RunTimer(int speedUpAfterStep = -1) {
     core::TSplashSteps steps;
     std::vector<Seen> seen;
     int at = core::TSplashSteps::kFirstInterval;
@@ -49,7 +49,7 @@ TEST(SplashSteps, Timing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto seen = RunSplash(c.speedUpAfterStep);
+        const auto seen = RunTimer(c.speedUpAfterStep);
         ASSERT_EQ(seen.size(), c.expected.size());
         for (size_t i = 0; i < seen.size(); ++i) {
             SCOPED_TRACE(i);

@@ -1,12 +1,18 @@
-// Driver staging under Program Files with the sample package: first install, unchanged, newer and older packages, INF choice, unsafe names.
+// Driver staging under Program Files with the sample package: first install, unchanged, newer and older packages, unreadable dates, INF choice, names with and without a way out.
 #include <windows.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "BufferDriver.h"
 #include "DevSetupFixture.h"
+#include "EngineTestEnv.h"
 #include "InstallFunc.h"
+#include "InstallFunc_offline.h"
+#include "PrinterUtils.h"
 #include "SpoolerTestEnv.h"
 #include "core/InfVersion.h"
 #include "win/Files.h"
@@ -82,7 +88,9 @@ protected:
 TEST_F(BufferDriver, FirstInstallStagesTheWholeFolderAndRegistersTheRealLibrary) {
     ASSERT_FALSE(win::DirectoryExists(m_staging));
     // On 64-bit Windows the staging folder is the one of 32-bit programs.
-    if (testenv::On64BitWindows()) EXPECT_NE(m_staging.find(L"\\Program Files (x86)\\"), std::wstring::npos) << m_staging;
+    if (testenv::On64BitWindows()) {
+        EXPECT_NE(m_staging.find(L"\\Program Files (x86)\\"), std::wstring::npos) << m_staging;
+    }
     const std::wstring infFolder = [] {
         wchar_t windows[MAX_PATH] = {};
         ::GetWindowsDirectoryW(windows, MAX_PATH);
@@ -132,6 +140,60 @@ TEST_F(BufferDriver, NewerOrOlderPackageReplacesTheStagedCopy) {
     }
 }
 
+TEST_F(BufferDriver, UnreadableDriverVerDateMeansCopyAgain) {
+    // Same version in source and staged copy, so the dates decide, and one of them cannot be read.
+    struct Case { const char* staged; const char* source; };
+    const Case cases[] = {
+        {"1.0.0.5", "1.0.0.5"},                        // no date at all, twice
+        {"02/30/2013,1.0.0.5", "02/30/2013,1.0.0.5"},  // no such day
+        {"06/30,1.0.0.5", "06/30/2013,1.0.0.5"},       // only the staged copy's date is unreadable
+        {"06/30/2013,1.0.0.5", "2013-06-30,1.0.0.5"},  // only the source's
+    };
+    const std::string original = ReadBytes(SourceInf());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.staged) + " staged, " + c.source + " in the package");
+        SetSourceDriverVer(c.staged);
+        ASSERT_TRUE(Buffer(TBufferEnding::Skinned));
+        WriteText(m_staging + L"\\left.txt", "left by an earlier run");
+        SetSourceDriverVer(c.source);
+        try {
+            EXPECT_EQ(Buffer(TBufferEnding::Skinned), StagedInf());
+        } catch (const core::EUserError& e) {
+            ADD_FAILURE() << "the install failed: " << e.Message();
+        }
+        EXPECT_FALSE(win::FileExists(m_staging + L"\\left.txt"));
+        EXPECT_EQ(ReadBytes(StagedInf()), ReadBytes(SourceInf()));
+        WriteText(SourceInf(), original);
+        win::DeleteTree(m_staging);
+    }
+}
+
+TEST_F(BufferDriver, TheInfOfThisWindowsIsStaged) {
+    // The two INF fields name different files of the driver folder.
+    const std::wstring inf2k = m_info.DriverDir + L"\\OPT200_2K.inf";
+    ASSERT_TRUE(::CopyFileW(SourceInf().c_str(), inf2k.c_str(), FALSE));
+    m_info.INF2K = inf2k;
+    m_info.INFX64 = SourceInf();
+    m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", nullptr);
+    struct Case { bool wow64; const wchar_t* inf; };
+    const Case cases[] = {
+        {true, L"OPT200.inf"},  // the 32-bit installer on 64-bit Windows
+        // Without WOW64: 32-bit Windows for the shipped 32-bit program; a
+        // 64-bit program only ever runs on 64-bit Windows.
+        {false, sizeof(void*) == 8 ? L"OPT200.inf" : L"OPT200_2K.inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wow64 ? "WOW64" : "no WOW64");
+        m_script.ClearLog();
+        TInstallContext ctx = Context(m_maker);
+        ctx.Windows.Wow64 = c.wow64;
+        EXPECT_EQ(BufferDriverFiles(ctx, TBufferEnding::Skinned), m_staging + L"\\" + c.inf);
+        const auto registrations = m_script.CallsOf(L"DevSetup_RegistryInf");
+        ASSERT_EQ(registrations.size(), 1u);
+        EXPECT_NE(registrations[0].find(L"inf=" + m_staging + L"\\" + c.inf), std::wstring::npos) << registrations[0];
+    }
+}
+
 TEST_F(BufferDriver, EndingsChooseTheInfToInstall) {
     struct Case {
         TBufferEnding ending; const char* registered;  // "same", "longer" (rewritten, in UTF-16) or "none"
@@ -175,18 +237,27 @@ TEST_F(BufferDriver, NamesThatWouldLeaveTheStagingFolderAreRefused) {
     const std::wstring victim = ProgramFilesX86() + L"\\" + m_maker + L" victim";
     ASSERT_TRUE(win::ForceDirectories(victim));
     WriteText(victim + L"\\keep.txt", "keep");
-    struct Case { std::wstring maker; std::wstring printer; };
+    // The printer name is refused, or the maker name where the case says so, for the part given.
+    struct Case { std::wstring maker; std::wstring printer; const wchar_t* part; bool makerRefused = false; };
     const Case cases[] = {
-        {m_maker, L"..\\..\\..\\" + m_maker + L" victim"},
-        {m_maker, L".."},
-        {m_maker, L"Orvandel/PT-200"},
-        {m_maker, L"CON"},
-        {m_maker, L"Orvandel PT-200."},
-        {m_maker, L"Orvandel PT-200 "},
-        {m_maker, L""},
-        {L"..", L"Orvandel PT-200"},
-        {m_maker + L"\\..\\" + m_maker + L" victim", L"x"},
-        {L"C:", L"Orvandel PT-200"},
+        {m_maker, L"..\\..\\..\\" + m_maker + L" victim", L".."},
+        {m_maker, L"..", L".."},
+        {m_maker, L"Orvandel/../../..", L".."},
+        {m_maker, L"...", L"..."},  // the system drops trailing dots: the Printer Drivers folder itself
+        {m_maker, L" ", L" "},
+        {m_maker, L".", L"."},
+        {m_maker, L"CON", L"CON"},
+        {m_maker, L"Orvandel/nul.txt", L"nul.txt"},
+        {m_maker, L"", L""},
+        {m_maker, L"\\Orvandel", L""},  // absolute
+        {m_maker, L"Orvandel\\", L""},
+        {m_maker, L"Orvandel\\\\PT-200", L""},
+        {m_maker, L"\\\\server\\share\\PT-200", L""},
+        {m_maker, L"C:\\Orvandel", L"C:"},
+        {m_maker, L"PT-200:stream", L"PT-200:stream"},
+        {L"..", L"Orvandel PT-200", L"..", true},
+        {m_maker + L"\\..\\" + m_maker + L" victim", L"x", L"..", true},
+        {L"C:", L"Orvandel PT-200", L"C:", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.maker + L" | " + c.printer);
@@ -195,13 +266,61 @@ TEST_F(BufferDriver, NamesThatWouldLeaveTheStagingFolderAreRefused) {
             BufferDriverFiles(Context(c.maker), TBufferEnding::Classic);
             ADD_FAILURE() << "no failure";
         } catch (const EStagingError& e) {
-            EXPECT_NE(e.Message().find(L"cannot be used as a single folder"), std::wstring::npos);
+            EXPECT_EQ(e.Message(), std::wstring(L"The ") + (c.makerRefused ? L"maker" : L"printer") + L" name \"" +
+                                       (c.makerRefused ? c.maker : c.printer) +
+                                       L"\" cannot be used inside the staging folder: \"" + c.part +
+                                       L"\" is not an ordinary folder or file name, so the driver files are not staged.");
         }
     }
     EXPECT_TRUE(win::FileExists(victim + L"\\keep.txt"));
     EXPECT_FALSE(win::DirectoryExists(ProgramFilesX86() + L"\\" + m_maker));
     EXPECT_TRUE(m_script.CallsOf(L"DevSetup_RegistryInf").empty());
     win::DeleteTree(victim);
+}
+
+TEST_F(BufferDriver, ModelNamesWithASlashOrATrailingDotInstall) {
+    ASSERT_TRUE(enginetest::PrintUiFixtureInstalled()) << "the stand-in printui.dll is missing: run scripts/wine-env.sh up";
+    const std::wstring stem = spoolertest::UniqueName(L"Orvandel PT-200");
+    // The staging folder below Printer Drivers: a "/" separates folders, as
+    // the system reads it; trailing dots and blanks go, as the system drops
+    // them from the last folder of a path (but not all of them from one further up).
+    struct Case { std::wstring model, folder; };
+    const Case cases[] = {
+        {stem + L"/210", stem + L"\\210"},
+        {stem + L"A.", stem + L"A"},
+        {stem + L"B ", stem + L"B"},
+        {stem + L"C /210..", stem + L"C\\210"},
+    };
+    const std::wstring drivers = ProgramFilesX86() + L"\\" + m_maker + L"\\Printer Drivers\\";
+    m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", nullptr);  // the staged INF is installed
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        enginetest::SpoolerCleanup cleanup{{c.model}, {c.model}};
+        enginetest::TDriverPackage package(c.model);
+        m_info.PrinterName = c.model;
+        m_info.DriverDir = win::ExtractFileDir(package.Inf());
+        m_info.INF2K = m_info.INFX64 = package.Inf();
+        const auto oemInf = Buffer(TBufferEnding::Skinned);
+        EXPECT_EQ(oemInf, drivers + c.folder + L"\\OTEST.inf");
+        for (const wchar_t* file : {L"OTEST.inf", L"OTEST.GPD"}) EXPECT_TRUE(win::FileExists(drivers + c.folder + L"\\" + file));
+        if (!oemInf) continue;
+        // The printer UI finds the model in the staged INF and names the queue after it.
+        const TUIAddPrinterResult added = UIAddPrinter({c.model, *oemInf, L"LPT1:"});
+        EXPECT_EQ(added.Code, 0u);
+        EXPECT_EQ(added.InstalledName, c.model);
+        EXPECT_EQ(GetPrinterDriverName(c.model), c.model);
+    }
+    // Nothing else was made beside the models' folders.
+    std::vector<std::wstring> made;
+    WIN32_FIND_DATAW fd;
+    const HANDLE find = ::FindFirstFileW((drivers + L"*").c_str(), &fd);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do
+        if (fd.cFileName[0] != L'.') made.emplace_back(fd.cFileName);
+    while (::FindNextFileW(find, &fd));
+    ::FindClose(find);
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(made, (std::vector<std::wstring>{stem, stem + L"A", stem + L"B", stem + L"C"}));
 }
 
 TEST_F(BufferDriver, InfCompareVersionReadsTheFiles) {

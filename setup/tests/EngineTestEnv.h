@@ -1,6 +1,5 @@
 // Install-engine test helpers: the stand-in printer UI, a driver package of
-// one model made from the sample, scripted environment switches and a lock
-// around the default printer.
+// one model made from the sample, scripted environment switches.
 #pragma once
 #include <windows.h>
 #include <winspool.h>
@@ -33,8 +32,6 @@ public:
 private:
     const wchar_t* m_name;
 };
-
-using spoolertest::DefaultPrinterLock;
 
 inline std::string Narrow(const std::wstring& s) {
     std::string out;

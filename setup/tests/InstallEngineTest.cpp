@@ -183,7 +183,7 @@ protected:
         return L"Printer driver (" + queue + L") has been successfully installed to print port " + port + L".";
     }
 
-    enginetest::DefaultPrinterLock m_lock;
+    spoolertest::DefaultPrinterLock m_lock;
     devsetuptest::Script m_script;
     enginetest::TDriverPackage m_package{UniqueName(L"Orvandel PT-200")};
     TInstallEngine* m_enginePtr = nullptr;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/ImportHook.h"
 #include "testing/ResultWindow.h"
 #include "DevSetupFixture.h"
 #include "InstallFunc.h"
@@ -22,6 +23,18 @@ using devsetup::WM_INSTALL_FAILED;
 using devsetup::WM_INSTALL_SUCCEEDED;
 
 const wchar_t kHwid[] = L"USBPRINT\\OrvandelPT-200";
+
+// The command lines of the processes this program starts while a test watches.
+struct StartedCommands {
+    static inline std::vector<std::wstring> lines;
+    static inline testenv::ImportHook* hook = nullptr;
+
+    static BOOL WINAPI Start(LPCWSTR app, LPWSTR cmd, LPSECURITY_ATTRIBUTES pa, LPSECURITY_ATTRIBUTES ta, BOOL inherit,
+                             DWORD flags, LPVOID env, LPCWSTR dir, LPSTARTUPINFOW si, LPPROCESS_INFORMATION pi) {
+        lines.push_back(cmd ? cmd : L"");
+        return hook->original<decltype(&::CreateProcessW)>()(app, cmd, pa, ta, inherit, flags, env, dir, si, pi);
+    }
+};
 
 class InstallFunc : public testing::Test {
 protected:
@@ -120,10 +133,24 @@ TEST_F(InstallFunc, BridgeProbeAnswersThroughTheExchangeFile) {
     struct Case { std::wstring inf; bool relative; };
     const Case cases[] = {{InfBesideBridge(), true}, {m_script.Folder() + L"\\pkg dir\\A.inf", false}};
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"3758096907");
+    testenv::ImportHook starts(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateProcessW",
+                               reinterpret_cast<const void*>(&StartedCommands::Start));
+    ASSERT_TRUE(starts.installed());
+    StartedCommands::hook = &starts;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inf);
         m_script.ClearLog();
+        StartedCommands::lines.clear();
         EXPECT_EQ(ExistInlineDevice64(FixtureContext(L"full", kHwid, c.inf), 7), 0xE000020Bu);
+        // The answer came through a file beside the bridge (the installer's
+        // workspace), which is gone again.
+        ASSERT_EQ(StartedCommands::lines.size(), 1u);
+        const std::wstring& cmd = StartedCommands::lines[0];
+        const size_t from = cmd.find(L" /FindHWID \"");
+        ASSERT_NE(from, std::wstring::npos) << cmd;
+        const std::wstring exchange = cmd.substr(from + 12, cmd.find(L'"', from + 12) - from - 12);
+        EXPECT_EQ(win::ExtractFileDir(exchange), win::ExtractFileDir(Bridge())) << cmd;
+        EXPECT_FALSE(win::FileExists(exchange)) << exchange;
         const auto probes = m_script.CallsOf(L"DevSetup_IsInlineDeviceExist");
         ASSERT_EQ(probes.size(), 1u);
         const std::wstring& line = probes[0];
@@ -138,6 +165,7 @@ TEST_F(InstallFunc, BridgeProbeAnswersThroughTheExchangeFile) {
             EXPECT_EQ(passed, c.inf);
         }
     }
+    StartedCommands::hook = nullptr;
 }
 
 TEST_F(InstallFunc, BridgeProbeWithoutAnAnswer) {

@@ -4,10 +4,12 @@
 // answers each box, and then looks at Wine's spooler.
 #include <windows.h>
 #include <commctrl.h>
+#include <wincodec.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,6 +37,7 @@ constexpr wchar_t kBoxClass[] = L"#32770";
 // The main window's controls (forms/ControlIds.h).
 constexpr int kGroupId = 1001, kListId = 1002, kHintsId = 1003, kGuideId = 1004, kManualId = 1006, kStartId = 1008,
               kExitId = 1009;
+constexpr int kLogoId = 1011, kTitleId = 1012;
 constexpr int kSearchCancelId = 1205;
 
 // The sample's entries, in their order.
@@ -80,12 +83,16 @@ bool WaitFor(F done, DWORD ms = 20000) {
     return true;
 }
 
-// The installer with the stand-in libraries on a copy of the sample package.
+// The installer (by default the build carrying the stand-in libraries) on a
+// copy of the sample package.
 class TInstallerRun {
 public:
-    explicit TInstallerRun(const std::wstring& args = L"EN") {
+    // `prepare` may change the package copy before the installer starts.
+    explicit TInstallerRun(const std::wstring& args = L"EN", const char* exe = ORV_SETUP_STANDIN_EXE,
+                           const std::function<void(const std::wstring&)>& prepare = nullptr) {
         win::CopyTree(SampleDir(), m_pkg.Path());
-        ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
+        if (prepare) prepare(m_pkg.Path());
+        ::CopyFileW(testenv::WinePath(exe).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
         // The USB printer library of the tests, beside the installer as the real one is shipped.
         ::CopyFileW((ProgramFolder() + L"DER_ER.DLL").c_str(), (m_pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
         m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", args, m_pkg.Path(), m_temp.Path());
@@ -228,6 +235,27 @@ TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     EXPECT_EQ(failed->text, L"Printer driver installation process failed: \r\n" + win::systemErrorText(5) +
                                 L"\r\nPlease install it later!");
     TInstallerRun::Press(*failed, IDOK);
+}
+
+// The shipped installer with its own device-install library (and, on 64-bit
+// Windows, its own bridge): Wine has no such printer attached, so the probe
+// finds none and the printer is installed offline.
+TEST_F(MainWindow, TheShippedInstallerInstallsAnAbsentPrinterOffline) {
+    m_staged.push_back(DriverStagingFolder(L"Orvandel", L"Orvandel TH-80"));
+    TInstallerRun run(L"EN", ORV_SETUP_EXE);
+    ASSERT_TRUE(run.Ready());
+    run.Select(TH80);
+    run.ClickInstall();
+    const auto box = run.Box(60000);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel TH-80", L"LPT1:"));
+    TInstallerRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Idle());
+    const auto info = ReadPrinterInfo2(L"Orvandel TH-80");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PortName, L"LPT1:");
+    EXPECT_EQ(info->DriverName, L"Orvandel TH-80");
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
 }
 
 TEST_F(MainWindow, AnAttachedPrinterIsInstalledByTheProbeAndBecomesTheDefault) {
@@ -393,6 +421,80 @@ TEST_F(MainWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
         EXPECT_EQ(PrinterExists(L"Orvandel TH-80"), c.queue);
         EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
         spoolertest::DeleteQueue(L"Orvandel TH-80");
+    }
+}
+
+// A PNG picture of the given size in one colour, written through the
+// system's imaging component.
+bool WritePng(const std::wstring& path, UINT width, UINT height) {
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IWICImagingFactory* factory = nullptr;
+    IWICStream* stream = nullptr;
+    IWICBitmapEncoder* encoder = nullptr;
+    IWICBitmapFrameEncode* frame = nullptr;
+    std::vector<BYTE> pixels(static_cast<size_t>(width) * height * 4, 0x80);
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    const bool ok =
+        SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                     reinterpret_cast<void**>(&factory))) &&
+        SUCCEEDED(factory->CreateStream(&stream)) && SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
+        SUCCEEDED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, &encoder)) &&
+        SUCCEEDED(encoder->Initialize(stream, WICBitmapEncoderNoCache)) &&
+        SUCCEEDED(encoder->CreateNewFrame(&frame, nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
+        SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
+        SUCCEEDED(frame->WritePixels(height, width * 4, static_cast<UINT>(pixels.size()), pixels.data())) &&
+        SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+    for (IUnknown* p : std::initializer_list<IUnknown*>{frame, encoder, stream, factory})
+        if (p) p->Release();
+    return ok;
+}
+
+// Install entry 0 names a logo file beside the program (the package's
+// Setup.Ini is UTF-16; the profile functions keep it so).
+void NameLogo(const std::wstring& pkg, const wchar_t* logo) {
+    ASSERT_TRUE(::WritePrivateProfileStringW(L"Orvandel PT-200", L"Logo", logo, (pkg + L"\\Setup.Ini").c_str()));
+}
+
+TEST_F(MainWindow, ALogoFileBesideTheProgramWinsOverTheBrandsPicture) {
+    struct Case {
+        const char* name;
+        const wchar_t* logo;  // named in Setup.Ini
+        bool writePng;
+        int width, height;  // of the logo shown; 0: the brand's own picture
+    };
+    const Case cases[] = {
+        {"a PNG file beside the program", L"Art\\custom logo.png", true, 120, 45},
+        {"a named file that is not there: the brand's picture", L"missing.png", false, 0, 0},
+        {"a file that is no picture: the logo is hidden", L"Docs\\InstallGuide.txt", false, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TInstallerRun run(L"EN", ORV_SETUP_STANDIN_EXE, [&](const std::wstring& pkg) {
+            NameLogo(pkg, c.logo);
+            if (c.writePng) {
+                ::CreateDirectoryW((pkg + L"\\Art").c_str(), nullptr);
+                ASSERT_TRUE(WritePng(pkg + L"\\Art\\custom logo.png", 120, 45));
+            }
+        });
+        ASSERT_TRUE(run.Ready());
+        HWND logo = run.Item(kLogoId), title = run.Item(kTitleId);
+        RECT l{}, t{};
+        ::GetWindowRect(logo, &l);
+        ::GetWindowRect(title, &t);
+        if (c.width < 0) {
+            EXPECT_FALSE(::IsWindowVisible(logo));
+        } else {
+            EXPECT_TRUE(::IsWindowVisible(logo));
+            if (c.width > 0) {
+                EXPECT_EQ(l.right - l.left, c.width);
+                EXPECT_EQ(l.bottom - l.top, c.height);
+            } else {
+                EXPECT_NE(l.right - l.left, 120);  // the brand's own bitmap, whatever its size
+                EXPECT_GT(l.right - l.left, 0);
+            }
+        }
+        // The title follows the logo, or where the logo would be.
+        EXPECT_EQ(t.left, l.right + 20);
     }
 }
 

@@ -77,9 +77,7 @@ TEST_F(OfflineInstall, NothingNewFailsAndTheUiRunsByFullPath) {
 }
 
 TEST_F(OfflineInstall, ApplyCreatesTheLocalPortAndWritesEverySetting) {
-    enginetest::DefaultPrinterLock lock;
-    std::wstring previousDefault;
-    const bool hadDefault = GetDefaultPrinterName(previousDefault);
+    const spoolertest::DefaultPrinterKept kept;
     ASSERT_FALSE(spoolertest::TestDriver().empty());
     const std::wstring queue = UniqueName(L"Orvandel apply");
     const std::wstring port = L"C:\\" + UniqueName(L"orvandel-apply") + L".prn";
@@ -138,8 +136,22 @@ TEST_F(OfflineInstall, ApplyCreatesTheLocalPortAndWritesEverySetting) {
         EXPECT_EQ(std::wstring(dm.dmFormName), L"A4");
         EXPECT_EQ(dm.dmFields, 0x0581CF43u);
     }
+}
 
-    if (hadDefault) SetDefaultPrinterName(previousDefault);
+TEST_F(OfflineInstall, ApplyMakesAQueueOutsideTheAnsiCodePageTheDefault) {
+    const spoolertest::DefaultPrinterKept kept;
+    ASSERT_FALSE(spoolertest::TestDriver().empty());
+    const std::wstring queue = spoolertest::NameOutsideAnsi(L"Orvandel");
+    ASSERT_FALSE(spoolertest::FitsAnsiCodePage(queue));
+    m_cleanup.queues = {queue};
+    ASSERT_TRUE(AddPrinterQueue(spoolertest::TestDriver(), queue));
+    TChangePrinterInfo change;
+    change.OrgName = queue;
+    change.bSetDefault = true;
+    ASSERT_TRUE(ApplyChangePrinterInfo(change));
+    std::wstring defaultName;
+    EXPECT_TRUE(GetDefaultPrinterName(defaultName));
+    EXPECT_EQ(defaultName, queue);
 }
 
 TEST_F(OfflineInstall, ApplyRenamesTheQueue) {

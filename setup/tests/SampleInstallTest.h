@@ -48,7 +48,7 @@ protected:
     static constexpr const wchar_t* kModels[] = {L"Orvandel PT-200", L"Orvandel TH-80", L"Orvandel PT-200N",
                                                   L"Orvandel TH-58", L"Orvandel PT-300"};
     // The sample's printer names are fixed: installs of them take turns across test programs.
-    DefaultPrinterLock m_lock;
+    spoolertest::DefaultPrinterLock m_lock;
     devsetuptest::Script m_script;
     SpoolerCleanup m_cleanup;
     std::optional<std::wstring> m_previousDefault;

@@ -78,6 +78,43 @@ inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
 using testenv::WindowClass;
 using testenv::WindowText;
 
+// The installer's windows of two tests on one display take the focus from
+// each other, and a main window that gets it back runs its activation steps
+// (the maker's splash, the fade) again. Tests that run the installer take
+// turns, also across the 64-bit and the 32-bit prefix, which share the
+// display: a lock on a file in the build tree's Wine folder, which Wine
+// keeps as a lock of the host's. Nested turns of one test program count once.
+class DesktopTurn {
+public:
+    DesktopTurn() {
+        if (s_depth++ > 0) return;
+        char prefix[1024];
+        const DWORD n = ::GetEnvironmentVariableA("ORV_WINE_PREFIX", prefix, sizeof prefix);
+        if (n == 0 || n >= sizeof prefix) return;  // run by hand: nothing to share the display with
+        const std::wstring file = testenv::WinePath(std::string(prefix, n)) + L"\\..\\desktop.lock";
+        s_file = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_ALWAYS, 0, nullptr);
+        if (s_file == INVALID_HANDLE_VALUE) return;
+        // Polled: a lock held by a program of the other prefix's server is not waited on by this one.
+        for (int i = 0; i < 12000; ++i) {  // ten minutes at most
+            OVERLAPPED at = {};
+            if (::LockFileEx(s_file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) return;
+            ::Sleep(50);
+        }
+    }
+    ~DesktopTurn() {
+        if (--s_depth > 0 || s_file == INVALID_HANDLE_VALUE) return;
+        ::CloseHandle(s_file);  // also lets the lock go
+        s_file = INVALID_HANDLE_VALUE;
+    }
+    DesktopTurn(const DesktopTurn&) = delete;
+    DesktopTurn& operator=(const DesktopTurn&) = delete;
+
+private:
+    static inline int s_depth = 0;
+    static inline HANDLE s_file = INVALID_HANDLE_VALUE;
+};
+
 // A running installer. With `tempDir` it gets that folder as its temporary
 // folder (TMP and TEMP), so tests running side by side never see each
 // other's workspaces.
@@ -170,6 +207,7 @@ private:
         return FALSE;
     }
 
+    DesktopTurn m_turn;  // taken before the program starts, given back after it has ended
     PROCESS_INFORMATION m_pi = {};
     bool m_started = false;
 };

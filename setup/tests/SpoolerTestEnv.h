@@ -27,9 +27,28 @@ inline bool WriteSmallFile(const std::wstring& path) {
     return ok != FALSE;
 }
 
+// Serialises tests of one kind across test processes: ctest runs them side
+// by side in one prefix.
+class NamedTestLock {
+public:
+    explicit NamedTestLock(const wchar_t* name) : m_mutex(::CreateMutexW(nullptr, FALSE, name)) {
+        if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
+    }
+    ~NamedTestLock() {
+        if (m_mutex) ::ReleaseMutex(m_mutex.get());
+    }
+    NamedTestLock(const NamedTestLock&) = delete;
+    NamedTestLock& operator=(const NamedTestLock&) = delete;
+
+private:
+    win::KernelHandle m_mutex;
+};
+
 // Installs a driver of the given name whose files are three one-byte files;
-// true when the spooler accepted it.
+// true when the spooler accepted it. Test programs running side by side
+// write the same files: one at a time.
 inline bool InstallTestDriver(const std::wstring& name) {
+    const NamedTestLock lock(L"Local\\OrvandelTestDriverInstall");
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
     const std::wstring dir = std::wstring(temp) + L"orvandel-test-driver";
@@ -56,27 +75,41 @@ inline const std::wstring& TestDriver() {
     return name;
 }
 
-// Serialises tests of one kind across test processes: ctest runs them side
-// by side in one prefix.
-class NamedTestLock {
-public:
-    explicit NamedTestLock(const wchar_t* name) : m_mutex(::CreateMutexW(nullptr, FALSE, name)) {
-        if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
-    }
-    ~NamedTestLock() {
-        if (m_mutex) ::ReleaseMutex(m_mutex.get());
-    }
-    NamedTestLock(const NamedTestLock&) = delete;
-    NamedTestLock& operator=(const NamedTestLock&) = delete;
-
-private:
-    win::KernelHandle m_mutex;
-};
-
 // For the tests that change or repair the default printer.
 struct DefaultPrinterLock : NamedTestLock {
     DefaultPrinterLock() : NamedTestLock(L"Local\\OrvandelDefaultPrinterTests") {}
 };
+
+// Holds the default-printer lock and makes the default printer of the test's
+// start the default again when the test ends (read and set through the
+// spooler's own calls).
+class DefaultPrinterKept {
+public:
+    DefaultPrinterKept() {
+        wchar_t name[512] = {};
+        DWORD size = 512;
+        if (::GetDefaultPrinterW(name, &size)) m_name = name;
+    }
+    ~DefaultPrinterKept() {
+        if (!m_name.empty()) ::SetDefaultPrinterW(m_name.c_str());
+    }
+    DefaultPrinterKept(const DefaultPrinterKept&) = delete;
+    DefaultPrinterKept& operator=(const DefaultPrinterKept&) = delete;
+
+private:
+    DefaultPrinterLock m_lock;
+    std::wstring m_name;
+};
+
+// A unique queue name that no ANSI code page holds: Chinese and Thai together.
+inline std::wstring NameOutsideAnsi(const std::wstring& stem) {
+    return UniqueName(stem + L" \u6253\u5370\u673A \u0E44\u0E17\u0E22");
+}
+inline bool FitsAnsiCodePage(const std::wstring& name) {
+    BOOL lost = FALSE;
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, name.c_str(), -1, nullptr, 0, nullptr, &lost);
+    return !lost;
+}
 
 // For the tests that start a document: two processes of one prefix that do
 // it at the same time collide in Wine's spooler, and one of them fails.

@@ -163,6 +163,8 @@ TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
         // Coming back to the main window shows the maker's splash again.
         EXPECT_NE(run.WaitForWindow(L"OrvandelSetupLayered", 10000), nullptr);
         EXPECT_TRUE(HurrySplash(run, main));
+        // The modal loop enables the owner first and hides the manager just after.
+        for (int i = 0; i < 200 && (!::IsWindowEnabled(main) || ::IsWindowVisible(manager)); ++i) ::Sleep(25);
         EXPECT_TRUE(::IsWindowEnabled(main));
         EXPECT_FALSE(::IsWindowVisible(manager));
         EXPECT_EQ(run.WaitExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "closing the manager ended the program";
@@ -182,6 +184,22 @@ TEST(Startup, MissingSetupIniIsReported) {
     ASSERT_TRUE(seen);
     EXPECT_EQ(seen->caption, L"出錯了");
     EXPECT_EQ(seen->text, L"配置文件（" + elsewhere.Path() + L"\\Setup.Ini）不存在，程序將退出！");
+    EXPECT_EQ(run.WaitExit(), 1u);
+}
+
+TEST(Startup, WorkspaceThatCannotBeMadeEndsTheStart) {
+    TempFolder pkg, temp;
+    MakePackage(pkg.Path());
+    // A file where the workspace's folders go.
+    WriteText(temp.Path() + L"\\Orvandel", "");
+    SetupRun run(pkg.Path() + L"\\setup.exe", L"", pkg.Path(), temp.Path());
+    ASSERT_NE(run.WaitForWindow(kBoxClass), nullptr);
+    EXPECT_EQ(run.WaitForWindow(kFormClass, 0), nullptr);
+    const auto seen = testenv::DismissMessageBox(run.ProcessId());
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->caption, L"Error");
+    EXPECT_TRUE(seen->text.starts_with(L"Cannot create the folder " + WorkspaceRoot(temp.Path()) + L":\r\n"))
+        << testing::PrintToString(seen->text);
     EXPECT_EQ(run.WaitExit(), 1u);
 }
 

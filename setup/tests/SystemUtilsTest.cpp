@@ -1,12 +1,16 @@
 // Hidden console commands, token privileges and the USB port search through DER_ER.DLL.
 #include <windows.h>
+#include <aclapi.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 
+#include "FolderSecurity.h"
+#include "testing/ImportHook.h"
 #include "testing/WineTestEnv.h"
 #include "MyUtils.h"
 #include "PrinterUtils.h"
@@ -61,6 +65,77 @@ TEST(RunCMD, EndsWithTheProcessNotWithItsChildren) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunCMD(Fixture(L"leave-child 10000"), output), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+}
+
+// What RunCMD's output pipe was made with, seen through this program's own
+// import of CreateNamedPipeW: the arguments, and the access list the pipe then has.
+struct TPipeSeen {
+    std::wstring name;
+    DWORD openMode = 0, pipeMode = 0, instances = 0;
+    std::optional<core::TFolderSecurity> security;  // nothing when it could not be read
+};
+std::vector<TPipeSeen> g_pipesSeen;
+const testenv::ImportHook* g_pipeHook = nullptr;
+
+std::optional<core::TFolderSecurity> SecurityOfObject(HANDLE object) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr, &sd) !=
+        ERROR_SUCCESS)
+        return std::nullopt;
+    const win::LocalMemory owned(sd);
+    return SecurityOf(sd);
+}
+
+HANDLE WINAPI RecordPipe(LPCWSTR name, DWORD openMode, DWORD pipeMode, DWORD instances, DWORD outSize, DWORD inSize,
+                         DWORD timeout, LPSECURITY_ATTRIBUTES security) {
+    const HANDLE pipe = g_pipeHook->original<decltype(&::CreateNamedPipeW)>()(name, openMode, pipeMode, instances, outSize,
+                                                                             inSize, timeout, security);
+    const DWORD error = ::GetLastError();
+    g_pipesSeen.push_back({name ? name : L"", openMode, pipeMode, instances,
+                           pipe != INVALID_HANDLE_VALUE ? SecurityOfObject(pipe) : std::nullopt});
+    ::SetLastError(error);
+    return pipe;
+}
+
+TEST(RunCMD, OutputPipeNoOtherProcessCanTake) {
+    testenv::ImportHook hook(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateNamedPipeW",
+                             reinterpret_cast<const void*>(&RecordPipe));
+    ASSERT_TRUE(hook.installed());
+    g_pipeHook = &hook;
+    g_pipesSeen.clear();
+    for (int run = 0; run < 2; ++run) {
+        std::vector<std::wstring> output;
+        EXPECT_EQ(RunCMD(Fixture(L"say hello"), output), 1);
+    }
+    g_pipeHook = nullptr;
+    ASSERT_EQ(g_pipesSeen.size(), 2u);
+
+    const std::wstring prefix = L"\\\\.\\pipe\\orvandel-runcmd-";
+    std::wstring random[2];
+    for (int run = 0; run < 2; ++run) {
+        const TPipeSeen& pipe = g_pipesSeen[run];
+        SCOPED_TRACE(pipe.name);
+        // The first and only instance of its name, for clients of this machine.
+        EXPECT_TRUE(pipe.openMode & FILE_FLAG_FIRST_PIPE_INSTANCE);
+        EXPECT_EQ(pipe.instances, 1u);
+        EXPECT_TRUE(pipe.pipeMode & PIPE_REJECT_REMOTE_CLIENTS);
+        // Its access list admits this user and nobody else.
+        ASSERT_TRUE(pipe.security);
+        EXPECT_TRUE(pipe.security->hasDacl);
+        ASSERT_EQ(pipe.security->dacl.size(), 1u);
+        EXPECT_EQ(pipe.security->dacl[0].type, core::kAceAllowed);
+        EXPECT_EQ(pipe.security->dacl[0].sid, CurrentUserSid());
+        EXPECT_FALSE(CurrentUserSid().empty());
+        // A name of 128 random bits: nothing in it follows from the process, the time or an earlier name.
+        ASSERT_EQ(pipe.name.rfind(prefix, 0), 0u);
+        random[run] = pipe.name.substr(prefix.size());
+        EXPECT_EQ(random[run].size(), 32u);
+        EXPECT_EQ(random[run].find_first_not_of(L"0123456789abcdef"), std::wstring::npos);
+    }
+    ASSERT_EQ(random[0].size(), random[1].size());
+    size_t differing = 0;
+    for (size_t i = 0; i < random[0].size(); ++i) differing += random[0][i] != random[1][i];
+    EXPECT_GE(differing, 16u) << random[0] << " / " << random[1];  // 30 on average for random digits
 }
 
 TEST(SetPrivilege, RaisesTheSystemsError) {

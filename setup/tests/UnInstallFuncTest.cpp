@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cwctype>
+#include <optional>
+
 #include "EngineTestEnv.h"
 #include "InstallFunc_offline.h"
 #include "PrintUtils.h"
@@ -134,8 +137,7 @@ TEST_F(Removal, QueueWithAJobIsLeftAlone) {
 }
 
 TEST_F(Removal, DeletingTheDefaultPrinterMakesTheFirstOneDefault) {
-    std::wstring previous;
-    const bool hadDefault = GetDefaultPrinterName(previous);
+    const spoolertest::DefaultPrinterKept kept;
     std::vector<std::wstring> q;
     DriverWithQueues(L"Orvandel default", 3, q);
 
@@ -155,8 +157,96 @@ TEST_F(Removal, DeletingTheDefaultPrinterMakesTheFirstOneDefault) {
     ASSERT_FALSE(printers.empty());
     ASSERT_TRUE(GetDefaultPrinterName(now));
     EXPECT_EQ(now, printers.front());
+}
 
-    if (hadDefault && PrinterExists(previous)) SetDefaultPrinterName(previous);
+TEST_F(Removal, DefaultPrinterOutsideTheAnsiCodePageStaysTheDefault) {
+    const spoolertest::DefaultPrinterKept kept;
+    std::vector<std::wstring> q;
+    DriverWithQueues(L"Orvandel ansi", 2, q);  // the first stays, as a place a wrong repair would move the default to
+    const std::wstring wide = spoolertest::NameOutsideAnsi(L"Orvandel");
+    ASSERT_FALSE(spoolertest::FitsAnsiCodePage(wide));
+    ASSERT_TRUE(AddPrinterQueue(GetPrinterDriverName(q[0]), wide));
+    m_cleanup.queues.push_back(wide);
+
+    ASSERT_TRUE(::SetDefaultPrinterW(wide.c_str()));
+    std::wstring now;
+    ASSERT_TRUE(GetDefaultPrinterName(now));
+    EXPECT_EQ(now, wide);
+    std::vector<std::wstring> printers;
+    const int index = GetPrinterList(&printers);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(printers[static_cast<size_t>(index)], wide);
+    // Deleting another queue leaves the default where it is (read here by the spooler's own wide call).
+    bool deleteDriver = false;
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[1], deleteDriver), 0);
+    wchar_t after[512] = {};
+    DWORD size = 512;
+    ASSERT_TRUE(::GetDefaultPrinterW(after, &size));
+    EXPECT_EQ(after, wide);
+}
+
+TEST_F(Removal, QueueWhoseDriverCannotBeNamedReportsTheDriverNotDeleted) {
+    std::vector<std::wstring> q;
+    const std::wstring driver = DriverWithQueues(L"Orvandel unnamed", 1, q);
+    // The spooler finds a queue in any case, the queue's own record only by its exact name.
+    std::wstring other = q[0];
+    for (auto& c : other) c = static_cast<wchar_t>(::towupper(c));
+    std::optional<TPrinterInfo2> info;
+    bool shared = true;
+    ASSERT_TRUE(FindPrinterInfo(other, info, shared));
+    ASSERT_FALSE(info);
+    bool deleteDriver = true;
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, other, deleteDriver), 4);
+    EXPECT_FALSE(deleteDriver);
+    EXPECT_FALSE(PrinterExists(q[0]));
+    EXPECT_TRUE(PrinterDriverExists(driver));
+}
+
+TEST_F(Removal, OnlyAMakerNameTakesTheDriversUninstallEntryWithIt) {
+    const std::wstring makerName = UniqueName(L"Orvandel");
+    for (const std::wstring& maker : {makerName, std::wstring()}) {
+        SCOPED_TRACE(L"maker \"" + maker + L"\"");
+        std::vector<std::wstring> q;
+        const std::wstring driver = DriverWithQueues(L"Orvandel entry", 1, q);
+        // The driver's entry below the maker's, and so below " Printer Utilities" for an empty maker.
+        const std::wstring makerKey =
+            L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + maker + L" Printer Utilities";
+        const std::wstring driverKey = makerKey + L"\\PrinterDrivers\\" + driver;
+        HKEY h = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, driverKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h,
+                                    nullptr), ERROR_SUCCESS);
+        const DWORD leave = 0;  // the system's INF copies stay: not this test's business
+        ::RegSetValueExW(h, L"Leave OEM INF", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&leave), sizeof leave);
+        ::RegCloseKey(h);
+
+        bool deleteDriver = true;
+        EXPECT_EQ(DeletePrinterAndDriver({maker, {61, false}}, q[0], deleteDriver), 0);
+        EXPECT_FALSE(PrinterDriverExists(driver));
+        const bool kept = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, driverKey.c_str(), 0, KEY_READ, &h) == ERROR_SUCCESS;
+        if (kept) ::RegCloseKey(h);
+        EXPECT_EQ(kept, maker.empty());
+        ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, makerKey.c_str());
+    }
+}
+
+TEST_F(Removal, RemovingAnOlderDriverStopsAtTheFirstQueueThatStays) {
+    enginetest::TDriverPackage package(UniqueName(L"Orvandel PT-200"), "1.0.0.3");
+    const std::wstring& model = package.Model();
+    m_cleanup.queues = {model, model + L" (Copy 1)", model + L" (Copy 2)"};
+    m_cleanup.drivers = {model};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(UIAddPrinter({model, package.Inf(), L"LPT1:"}).Code, 0u);
+    std::vector<std::wstring> queues;
+    ASSERT_TRUE(InstalledDriverIsOlder(model, L"1.0.0.5", queues));
+    ASSERT_EQ(queues.size(), 3u);
+    // The second queue in the order they are removed cannot be deleted.
+    EnvSwitch refuse(L"ORV_PRINTUI_REFUSE_NAME", queues[1]);
+    uint8_t code = 9;
+    EXPECT_FALSE(RemoveOlderDriverQueues(m_removal, model, L"1.0.0.5", code));
+    EXPECT_EQ(code, 3);
+    EXPECT_FALSE(PrinterExists(queues[0]));
+    EXPECT_TRUE(PrinterExists(queues[1]));
+    EXPECT_TRUE(PrinterExists(queues[2]));  // never tried
+    EXPECT_TRUE(PrinterDriverExists(model));
 }
 
 // --- uninstall registry and OEM INF files ------------------------------------

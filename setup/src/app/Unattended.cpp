@@ -302,6 +302,7 @@ int RunAction(const core::StartupOptions& options) {
         return kExitFailed;
     }
     if (o.action == core::UnattendedAction::List) return List(o);
+    if (o.logFile.empty()) OpenInstallLog();
     // Two installs (or removals) never run at once, interactive or not.
     TInstallMutex lock;
     switch (lock.TryAcquire()) {
@@ -328,8 +329,6 @@ int RunUnattended(const core::StartupOptions& options) {
         const DWORD n = ::GetFullPathNameW(o.logFile.c_str(), MAX_PATH * 4, full, nullptr);
         const std::wstring path = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : o.logFile;
         if (!steplog::Open(path)) Tell(o, L"The log file " + path + L" cannot be opened for appending.", MB_ICONWARNING);
-    } else if (o.action != core::UnattendedAction::Usage && o.action != core::UnattendedAction::List) {
-        OpenInstallLog();  // an install, a removal or a bad switch
     }
     if (!o.error.empty()) {
         steplog::Write(L"Bad switch: " + o.error);

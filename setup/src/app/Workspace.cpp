@@ -1,11 +1,17 @@
-// The per-run workspace: (temp)Orvandel\Drovane\tmpXXXX with the language
-// file, devsetup.dll, devsetup64.dll and bridge64.exe written into it.
+// The per-run workspace: (root)Orvandel\Drovane\tmpXXXX with the language
+// file, devsetup.dll, devsetup64.dll and bridge64.exe written into it; the
+// root is the user's temporary folder, or the program-data folder when elevated.
 #include "Workspace.h"
 
 #include <windows.h>
 
+#include <shlobj.h>
+
+#include <optional>
+
 #include "AppState.h"
 #include "ConfigFiles.h"
+#include "FolderSecurity.h"
 #include "MyUtils.h"
 #include "StepLog.h"
 #include "core/StartupOptions.h"
@@ -26,28 +32,60 @@ void ExtractResource(const std::wstring& name, const std::wstring& file) {
     }
 }
 
-// A workspace folder that did not exist before this run: the system names
-// a unique empty temporary file, the folder takes its stem. A folder of
-// that name that is already there (planted or left over) is never reused.
-std::wstring CreateFreshWorkspace() {
-    const std::wstring temp = GetTempDirectory();
-    const std::wstring parent = temp + L"Orvandel\\Drovane\\";
-    if (!win::ForceDirectories(parent)) {
-        const DWORD e = ::GetLastError();
-        throw EStartupError(L"Cannot create the folder " + parent + L":\r\n" + win::systemErrorText(e));
+[[noreturn]] void RaiseSystemError(const std::wstring& what, DWORD error) {
+    throw EStartupError(what + L":\r\n" + win::systemErrorText(error));
+}
+
+std::wstring UntrustedReason(const core::TFolderVerdict& v) {
+    switch (v.trust) {
+    case core::TFolderTrust::Link:
+        return L"it is a link to another place";
+    case core::TFolderTrust::ForeignOwner:
+        return v.sid.empty() ? L"it has no owner" : L"it is owned by " + AccountName(v.sid);
+    case core::TFolderTrust::NoAccessList:
+        return L"it has no access list, so everyone may change it";
+    case core::TFolderTrust::OthersMayWrite:
+        return (v.sid.empty() ? L"an unknown account" : AccountName(v.sid)) + L" may change it";
+    case core::TFolderTrust::Trusted:
+        break;
     }
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        wchar_t name[MAX_PATH + 1] = {};
-        if (!::GetTempFileNameW(temp.c_str(), L"tmp", 0, name)) break;
-        std::wstring stem = name;
-        stem = stem.substr(stem.find_last_of(L'\\') + 1);
-        stem = stem.substr(0, stem.find_last_of(L'.'));
-        const std::wstring dir = parent + stem;
-        if (::CreateDirectoryW(dir.c_str(), nullptr)) return dir;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
-    }
+    return {};
+}
+
+// A folder below the protected root: created with the descriptor, or, when
+// it is already there, used only when no one but Administrators and SYSTEM
+// can change it (anyone else could rename it away and put another in its place).
+void EnsureAdminOnlyFolder(const std::wstring& path, SECURITY_ATTRIBUTES& sa) {
+    if (::CreateDirectoryW(path.c_str(), &sa)) return;
     const DWORD e = ::GetLastError();
-    throw EStartupError(L"Cannot create a workspace folder in " + parent + L":\r\n" + win::systemErrorText(e));
+    if (e != ERROR_ALREADY_EXISTS) RaiseSystemError(L"Cannot create the folder " + path, e);
+    core::TFolderSecurity security;
+    if (!ReadFolderSecurity(path, security)) RaiseSystemError(L"Cannot read who may change the folder " + path, ::GetLastError());
+    const core::TFolderVerdict verdict = core::CheckAdminOnlyFolder(security);
+    if (verdict.trust == core::TFolderTrust::Trusted) return;
+    throw EStartupError(L"The folder " + path + L" cannot hold the installer's files safely: " + UntrustedReason(verdict) +
+                        L".\r\nOnly Administrators and SYSTEM may own or change it. Delete the folder, then start "
+                        L"the installer again.");
+}
+
+// Full control to Administrators and SYSTEM, read and execute to the user,
+// nothing inherited from the root.
+TSecurityDescriptor ProtectedFolderDescriptor() {
+    const std::optional<std::wstring> sddl = core::ProtectedFolderSddl(CurrentUserSid());
+    if (!sddl) throw EStartupError(L"Cannot read the user account this installer runs under.");
+    TSecurityDescriptor sd = TSecurityDescriptor::FromSddl(*sddl);
+    if (!sd) RaiseSystemError(L"Cannot build the protection of the installer's folders", ::GetLastError());
+    return sd;
+}
+
+// The stem of a fresh name from the system's temporary-file naming: the
+// empty tmpXXXX.tmp stays in the user's temporary folder.
+std::wstring UniqueStem(const std::wstring& temp) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!::GetTempFileNameW(temp.c_str(), L"tmp", 0, name)) return {};
+    std::wstring stem = name;
+    stem = stem.substr(stem.find_last_of(L'\\') + 1);
+    return stem.substr(0, stem.find_last_of(L'.'));
 }
 
 std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
@@ -57,6 +95,64 @@ std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
 }
 
 }  // namespace
+
+TWorkspaceRoot GetWorkspaceRoot() {
+    if (RunningOnWine() || !IsElevated()) return {GetTempDirectory(), false};
+    const std::wstring folder = GetProgramDataDirectory();
+    if (folder.empty())
+        throw EStartupError(L"The program-data folder of this system cannot be found, so the installer has no safe "
+                            L"place for its files.");
+    return {folder, true};
+}
+
+// From the system's own record of its folders, never from the environment,
+// which the user sets. The shell library is loaded for this call only, so
+// a start that does not need it goes without.
+std::wstring GetProgramDataDirectory() {
+    using SHGetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const win::Library shell = LoadSystemLibrary(L"shell32.dll");
+    const auto getFolder = GetProc<SHGetFolderPathWFn>(shell.get(), "SHGetFolderPathW");
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!getFolder || FAILED(getFolder(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
+        return {};
+    std::wstring folder = path;
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+// Two programs running at once never share a workspace, and a folder of
+// the chosen name that is already there (planted or left over) is never
+// reused: CreateDirectoryW must make it.
+std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
+    // An unprotected root is the temporary folder itself (asking again costs
+    // about 2 ms of start-up under Wine).
+    const std::wstring temp = root.bProtected ? GetTempDirectory() : root.strFolder;
+    if (root.strFolder.empty() || temp.empty()) throw EStartupError(L"Cannot find the temporary folder.");
+    std::wstring parent = root.strFolder;
+    TSecurityDescriptor sd;
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, FALSE};
+    if (root.bProtected) {
+        sd = ProtectedFolderDescriptor();
+        sa.lpSecurityDescriptor = sd.get();
+        for (const wchar_t* name : {L"Orvandel", L"Drovane"}) {
+            parent += name;
+            EnsureAdminOnlyFolder(parent, sa);
+            parent += L'\\';
+        }
+    } else {
+        parent += L"Orvandel\\Drovane\\";
+        if (!win::ForceDirectories(parent))
+            RaiseSystemError(L"Cannot create the folder " + win::ExtractFileDir(parent), ::GetLastError());
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring stem = UniqueStem(temp);
+        if (stem.empty()) break;
+        const std::wstring dir = parent + stem;
+        if (::CreateDirectoryW(dir.c_str(), root.bProtected ? &sa : nullptr)) return dir;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    RaiseSystemError(L"Cannot create a workspace folder in " + win::ExtractFileDir(parent), ::GetLastError());
+}
 
 std::wstring GetTempDirectory() { return win::TempDirectory(); }
 
@@ -84,7 +180,7 @@ bool IsWow64() {
 }
 
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
-    g_strTempDir = CreateFreshWorkspace();
+    g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
 
     const std::wstring resource = ProgramPath() + L"Resource";
     if (win::DirectoryExists(resource)) {
@@ -127,11 +223,10 @@ void ResUnload() {
     if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);
 }
 
-std::wstring InstallLogPath() { return GetTempDirectory() + L"Orvandel\\Drovane\\install.log"; }
+std::wstring InstallLogPath() { return win::ExtractFileDir(g_strTempDir) + L"\\install.log"; }
 
 void OpenInstallLog() {
     const std::wstring path = InstallLogPath();
-    win::ForceDirectories(path.substr(0, path.find_last_of(L'\\')));
     // A log kept growing over many installs starts again past 1 MB.
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && (data.nFileSizeHigh || data.nFileSizeLow > (1u << 20)))

@@ -21,13 +21,36 @@ enum class TResLoadResult { Ready, SetupIniMissing };
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni = true);
 
 // The step log of interactive installs (and of unattended ones without
-// /log:), beside the workspaces: (temp)Orvandel\Drovane\install.log.
+// /log:), beside the workspaces in the folder that holds them (protected
+// like them in an elevated run); ResLoad has made that folder.
 std::wstring InstallLogPath();
-// Opens that log for the step log (its folder made when missing).
+// Opens that log for the step log.
 void OpenInstallLog();
 // Deletes the workspace, best effort.
 void ResUnload();
 
-std::wstring GetTempDirectory();  // the temporary folder, long form, trailing backslash
-int GetWindowsVersion();          // major * 10 + minor
+// Where this run's workspace goes: below `strFolder`, in Orvandel\Drovane\.
+struct TWorkspaceRoot {
+    std::wstring strFolder;   // ends with a backslash
+    bool bProtected = false;  // the folders below it are for administrators only
+};
+
+// An elevated run gets the program-data folder, protected: the user's own
+// temporary folder is open to every program the user runs without
+// elevation, which could replace the libraries and the bridge before they
+// run with administrator rights. Any other run gets the user's temporary
+// folder. Raises EStartupError when the program-data folder is unknown.
+TWorkspaceRoot GetWorkspaceRoot();
+
+// Creates a workspace folder that did not exist before, below the root,
+// and returns it without a trailing backslash. Its name comes from the
+// system's temporary-file naming in the temporary folder (an unprotected
+// root is taken to be that folder). Below a protected root each
+// folder is created for administrators only, and one that is already there
+// is used only when no one else can change it. Raises EStartupError.
+std::wstring CreateWorkspace(const TWorkspaceRoot& root);
+
+std::wstring GetTempDirectory();         // the temporary folder, long form, trailing backslash
+std::wstring GetProgramDataDirectory();  // the program-data folder, trailing backslash; empty when unknown
+int GetWindowsVersion();                 // major * 10 + minor
 bool IsWow64();

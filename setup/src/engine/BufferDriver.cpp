@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <vector>
+
 #include "InstallFunc.h"
 #include "MyUtils.h"
 #include "core/FolderName.h"
@@ -30,10 +32,23 @@ std::wstring FileNameOf(const std::wstring& path) {
     return slash == std::wstring::npos ? path : path.substr(slash + 1);
 }
 
-void RequireFolderName(const std::wstring& what, const std::wstring& name) {
-    if (!core::IsSingleFolderName(name))
-        throw EStagingError(L"The " + what + L" \"" + name +
-                            L"\" cannot be used as a single folder or file name, so the driver files are not staged.");
+// The folders a name makes below the staging root. Each must be an ordinary
+// folder name, so no name can lead out of it ("..", a drive, an absolute or
+// network path, a device); "/" counts as a separator, as the system reads it.
+// Each folder is named as the system makes it, without trailing dots and
+// blanks: the system drops them from the last folder of a path, but looks
+// for some of them in a folder further up, where it would not find it.
+std::vector<std::wstring> FoldersOf(const std::wstring& what, const std::wstring& name) {
+    std::vector<std::wstring> folders;
+    for (std::wstring_view part : core::SplitFolderPath(name)) {
+        if (!core::IsPlainFolderName(part))
+            throw EStagingError(L"The " + what + L" \"" + name + L"\" cannot be used inside the staging folder: \"" +
+                                std::wstring(part) +
+                                L"\" is not an ordinary folder or file name, so the driver files are not staged.");
+        part.remove_suffix(part.size() - 1 - part.find_last_not_of(L". "));
+        folders.emplace_back(part);
+    }
+    return folders;
 }
 
 std::wstring DriverVer(const std::wstring& inf) {
@@ -44,18 +59,29 @@ std::wstring DriverVer(const std::wstring& inf) {
     return value;
 }
 
+// A DriverVer date that cannot be read tells nothing about the staged copy:
+// copying again is always safe, and keeping it would fail every later install.
+bool StagedCopyDiffers(const std::wstring& sourceInf, const std::wstring& stagedInf) {
+    try {
+        return InfCompareVersion(sourceInf, stagedInf) != 0;
+    } catch (const core::EInfVersionError&) {
+        return true;
+    }
+}
+
 }  // namespace
 
 std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::wstring& strPrinterName) {
-    RequireFolderName(L"maker name", strManufactor);
-    RequireFolderName(L"printer name", strPrinterName);
+    std::vector<std::wstring> folders = FoldersOf(L"maker name", strManufactor);
+    folders.emplace_back(L"Printer Drivers");
+    for (std::wstring& folder : FoldersOf(L"printer name", strPrinterName)) folders.push_back(std::move(folder));
     const std::wstring programFiles = ProgramFilesFolder();
     if (programFiles.empty()) return {};
     // Each folder below Program Files must be a folder of its own: through a
     // link or junction, deleting the staging folder would delete elsewhere.
     std::wstring path = programFiles;
-    for (const std::wstring& part : {strManufactor, std::wstring(L"Printer Drivers"), strPrinterName}) {
-        path += L"\\" + part;
+    for (const std::wstring& folder : folders) {
+        path += L"\\" + folder;
         const DWORD attributes = ::GetFileAttributesW(path.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
             throw EStagingError(L"The folder " + path + L" is a link, so the driver files are not staged through it.");
@@ -77,14 +103,14 @@ std::optional<size_t> TextFileLength(const std::wstring& path) {
 std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending) {
     const core::TRInstallInfo& info = ctx.Entry;
     const std::wstring infName = FileNameOf(ctx.EntryInf());
-    RequireFolderName(L"INF file name", infName);
+    FoldersOf(L"INF file name", infName);  // a file in the staging folder: the same rule
     const std::wstring staging = DriverStagingFolder(ctx.Manufactor, info.PrinterName);
     if (staging.empty()) return std::nullopt;
     const std::wstring sourceInf = info.DriverDir + L"\\" + infName;
     const std::wstring stagedInf = staging + L"\\" + infName;
 
     // A missing staged INF, or one of another version or date, means a fresh copy.
-    if (InfCompareVersion(sourceInf, stagedInf) != 0) {
+    if (StagedCopyDiffers(sourceInf, stagedInf)) {
         if (win::DirectoryExists(staging)) win::DeleteTree(staging);  // what stays is copied over
         if (!win::ForceDirectories(staging) || !win::CopyTree(info.DriverDir, staging)) {
             const DWORD e = ::GetLastError();

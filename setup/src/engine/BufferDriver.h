@@ -21,17 +21,20 @@ public:
 enum class TBufferEnding { Classic, Skinned };
 
 // The staging folder of a model: <Program Files>\<maker>\Printer Drivers\<model>,
-// with the Program Files folder of 32-bit programs. Raises EStagingError when
-// the maker or model name is not a single folder name; empty when the system
-// cannot name the Program Files folder.
+// with the Program Files folder of 32-bit programs. A "\" or "/" in the maker
+// or model name makes folders below one another, each named without trailing
+// dots and blanks, as the system makes it. Raises EStagingError when a
+// name could lead out of the staging folder ("..", a drive, an absolute or
+// network path, a device name, an empty folder name) or a folder on the way
+// is a link; empty when the system cannot name the Program Files folder.
 std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::wstring& strPrinterName);
 
 // Stages the entry's driver folder under the maker's folder (replacing an
-// earlier copy whose INF differs in DriverVer version or date), registers the
-// staged INF through the in-process library and hands back the INF for the
-// offline install; nothing when there is no usable one. The INF's name comes
-// from INFX64 on 64-bit Windows, else INF2K. Raises EStagingError, EDllError
-// (library) or core::EInfVersionError (unreadable DriverVer dates).
+// earlier copy whose INF differs in DriverVer version or date, or whose
+// DriverVer date cannot be read), registers the staged INF through the
+// in-process library and hands back the INF for the offline install; nothing
+// when there is no usable one. The INF's name comes from INFX64 on 64-bit
+// Windows, else INF2K. Raises EStagingError or EDllError (library).
 std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending);
 
 // Compares two INF files by their DriverVer entries: 1 the first is newer,

@@ -69,12 +69,14 @@ win::KernelHandle StartBridge(const BridgePaths& paths, std::wstring commandLine
     return win::KernelHandle(pi.hProcess);
 }
 
-// A fresh empty file for the probe's answer, deleted with this object.
+// A fresh empty file for the probe's answer, deleted with this object. It
+// lies beside the bridge, in the installer's workspace: the installer reads
+// the answer back, so no program outside the workspace's protection may change it.
 class TExchangeFile {
 public:
-    TExchangeFile() {
+    explicit TExchangeFile(const std::wstring& folder) {
         wchar_t name[MAX_PATH + 1] = {};
-        if (::GetTempFileNameW(win::TempDirectory().c_str(), L"tmp", 0, name)) m_path = name;
+        if (::GetTempFileNameW(folder.c_str(), L"tmp", 0, name)) m_path = name;
     }
     ~TExchangeFile() {
         if (!m_path.empty()) ::DeleteFileW(m_path.c_str());
@@ -196,9 +198,9 @@ TProbeResult ExistReqInlineSetupDevice(const TInstallContext& ctx) {
 }
 
 DWORD ExistInlineDevice64(const TInstallContext& ctx, DWORD dwFlags) {
-    const TExchangeFile exchange;
-    if (exchange.Path().empty()) return kBridgeNoAnswer;
     const BridgePaths paths = BridgePathsFor(ctx.Libraries, ctx.EntryInf());
+    const TExchangeFile exchange(paths.folder);
+    if (exchange.Path().empty()) return kBridgeNoAnswer;
     core::BridgeRequest request{paths.bridge, HandleNumber(ctx.Owner), paths.dll, paths.inf, ctx.Entry.PrinterHWID,
                                 exchange.Path()};
     const auto commandLine = core::BuildBridgeCommandLine(request);

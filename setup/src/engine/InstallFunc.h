@@ -62,9 +62,10 @@ struct TProbeResult {
 TProbeResult ExistReqInlineSetupDevice(const TInstallContext& ctx);
 
 // The presence probe run by the bridge with the entry's INF and hardware ID;
-// its code comes back through the exchange file. 1067 when the bridge did
-// not answer, ERROR_INVALID_PARAMETER when the hardware ID or a path cannot
-// be passed on its command line.
+// its code comes back through the exchange file, made in the bridge's folder
+// (the workspace). 1067 when the bridge did not answer,
+// ERROR_INVALID_PARAMETER when the hardware ID or a path cannot be passed on
+// its command line.
 DWORD ExistInlineDevice64(const TInstallContext& ctx, DWORD dwFlags);
 
 struct TOnlineInstall {

@@ -134,8 +134,14 @@ uint8_t DeletePrinterAndDriver(const TRemovalContext& removal, const std::wstrin
 
     uint8_t result = 0;
     if (deleteDriver && !driverShared) {
-        UIDeletePrinterDriver(removal, driver, deleted);
-        if (deleted != driver && !DelSpecPrnDrv(removal, driver)) {
+        // Without the queue's driver name nothing can be deleted, and a
+        // driver "" is never found, which would read as deleted.
+        bool driverGone = false;
+        if (!driver.empty()) {
+            UIDeletePrinterDriver(removal, driver, deleted);
+            driverGone = deleted == driver || DelSpecPrnDrv(removal, driver);
+        }
+        if (!driverGone) {
             deleteDriver = false;
             result = 4;
         }

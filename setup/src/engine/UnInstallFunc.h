@@ -10,8 +10,9 @@
 
 // Deletes the queue and, when `deleteDriver`, its driver unless another queue
 // uses it. 0 done; 1 the queue has jobs, nothing changed; 3 the queue was not
-// deleted; 4 the queue was deleted but not the driver (`deleteDriver` is then
-// cleared). A non-empty maker also removes the driver's uninstall entry.
+// deleted; 4 the queue was deleted but not the driver, also when the queue's
+// driver could not be named (`deleteDriver` is then cleared). A non-empty
+// maker also removes the driver's uninstall entry.
 uint8_t DeletePrinterAndDriver(const TRemovalContext& removal, const std::wstring& queueName, bool& deleteDriver);
 
 // Through the system printer UI: the out name is the queue's or driver's

@@ -65,7 +65,12 @@ DWORD WINAPI ShowPrinterChangesInTitle(LPVOID param) noexcept {
                 const HANDLE waits[] = {watch->stop, change};
                 if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
                 DWORD flags = 0;
-                if (!::FindNextPrinterChangeNotification(change, &flags, nullptr, nullptr)) continue;
+                if (!::FindNextPrinterChangeNotification(change, &flags, nullptr, nullptr)) {
+                    // A notification that cannot be fetched and stays signalled would
+                    // have this thread spin: it ends instead.
+                    if (::WaitForSingleObject(change, 0) == WAIT_OBJECT_0) break;
+                    continue;
+                }
                 wchar_t time[64] = {};
                 ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, time, 64);
                 wchar_t hex[16] = {};
@@ -166,6 +171,7 @@ void TFormMain::FormCreate() {
 void TFormMain::LoadArtwork() {
     if (m_artworkLoaded) return;
     m_artworkLoaded = true;
+    LayOutTitleBand();
     const HINSTANCE self = ::GetModuleHandleW(nullptr);
     m_programIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                         ::GetSystemMetrics(SM_CYICON), 0)));
@@ -213,9 +219,14 @@ void TFormMain::LoadOEMAppearance() {
     m_infoBrush.reset(::CreateSolidBrush(::GetSysColor(COLOR_INFOBK)));
     ::SetWindowTextW(Control(L"lblMainTitle"), g_strInstaller.OEMMainTitle.c_str());
 
-    // The title and the links follow the logo (or where it would be).
+    g_LangOptions.LoadControlsCaption(*this, L"Controls.Installer");
+}
+
+void TFormMain::LayOutTitleBand() {
+    // The title and the links follow the logo (or where it would be), each
+    // link as wide as the text it shows; the hidden quick guide keeps its place.
     RECT logo;
-    ::GetWindowRect(imgLogo, &logo);
+    ::GetWindowRect(Control(L"imgLogo"), &logo);
     ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&logo), 2);
     const auto moveX = [this](const wchar_t* name, int x) {
         HWND h = Control(name);
@@ -227,12 +238,11 @@ void TFormMain::LoadOEMAppearance() {
     };
     const int titleLeft = logo.right + Scale(20);
     moveX(L"lblMainTitle", titleLeft);
-    for (const wchar_t* label : kDocumentLabels) FitLabelWidth(Control(label));
     int x = titleLeft;
-    for (const wchar_t* label : kDocumentLabels) x = moveX(label, x) + Scale(5);
-
-    g_LangOptions.LoadControlsCaption(*this, L"Controls.Installer");
-    for (const wchar_t* label : kDocumentLabels) FitLabelWidth(Control(label));
+    for (const wchar_t* label : kDocumentLabels) {
+        FitLabelWidth(Control(label));
+        x = moveX(label, x) + Scale(5);
+    }
 
     // The manager button keeps its right edge and grows to its caption.
     HWND manager = Control(L"btnPrinterManager");
@@ -276,8 +286,8 @@ void TFormMain::FormShow() {
 void TFormMain::FormActivate() {
     if (m_busy || m_activating) return;
     m_activating = true;
-    // The window is fully transparent until these steps end: its icon, the
-    // buttons' glyphs and the list's picture are loaded now, not at start.
+    // The window is fully transparent until these steps end: the texts of
+    // its title band are measured and its pictures loaded now, not at start.
     LoadArtwork();
     struct TDone {
         TFormMain& form;

@@ -67,7 +67,10 @@ private:
     void EndProgram() override;
 
     void LoadOEMAppearance();
-    void LoadArtwork();  // the window's icon, the button glyphs and the list's printer picture, once
+    // Once, at the first activation: the title band's layout by its texts, the
+    // window's icon, the button glyphs and the list's printer picture.
+    void LoadArtwork();
+    void LayOutTitleBand();
     // Runs an install (or a late outcome handler) and the retries it asks for.
     void RunInstall(const std::function<void()>& first);
     void EnableInstallControls(bool enable);

@@ -1,6 +1,7 @@
 // The installer's system wrappers: spooler, ports, USB printers, profile
-// files, processes. This header: token privileges, restart, the program's
-// folder, and the process, library and device-ID helpers used by name.
+// files, processes, elevation and folder security. This header: token
+// privileges, restart, the program's folder, and the process, library and
+// device-ID helpers used by name.
 #pragma once
 #include <windows.h>
 

@@ -4,10 +4,10 @@
 #include <windows.h>
 #include <winspool.h>
 
-#include "MyUtils.h"
+#include <cwchar>
+
 #include "core/JobStatus.h"
 #include "win/Spooler.h"
-#include "win/Text.h"
 
 std::vector<std::wstring> EnumPrinterNames() {
     DWORD count = 0;
@@ -27,14 +27,7 @@ int GetPrinterList(std::vector<std::wstring>* list) {
     const std::vector<std::wstring> names = EnumPrinterNames();
     if (names.empty()) return -1;
     std::wstring defaultName;
-    DWORD size = 0;
-    if (!::GetDefaultPrinterW(nullptr, &size) && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER && size > 0) {
-        defaultName.resize(size);
-        if (::GetDefaultPrinterW(defaultName.data(), &size))
-            defaultName.resize(wcsnlen(defaultName.c_str(), defaultName.size()));
-        else
-            defaultName.clear();
-    }
+    GetDefaultPrinterName(defaultName);
     int index = -1;
     list->clear();
     for (const auto& n : names) {
@@ -65,32 +58,20 @@ int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* lis
 
 bool GetDefaultPrinterName(std::wstring& name) {
     name.clear();
-    char buffer[260] = {};
-    BOOL ok = FALSE;
-    DWORD error = ERROR_SUCCESS;
-    {
-        win::Library spooler = LoadSystemLibrary(L"winspool.drv");
-        if (!spooler) return false;
-        using Get = BOOL(WINAPI*)(LPSTR, LPDWORD);
-        auto get = GetProc<Get>(spooler.get(), "GetDefaultPrinterA");
-        if (!get) return false;
-        DWORD size = sizeof buffer;
-        ok = get(buffer, &size);
-        error = ::GetLastError();
+    // Sized by asking, in characters: any name the spooler holds comes back whole.
+    const auto bytes = win::SpoolerBytes([](BYTE* b, DWORD n, DWORD* needed) {
+        DWORD chars = n / sizeof(wchar_t);
+        const BOOL ok = ::GetDefaultPrinterW(reinterpret_cast<wchar_t*>(b), &chars);
+        *needed = chars * sizeof(wchar_t);
+        return ok;
+    });
+    // Callers tell "no default printer" (ERROR_FILE_NOT_FOUND) from other failures by the last error.
+    if (!bytes) return false;
+    if (!bytes->empty()) {
+        const auto* text = reinterpret_cast<const wchar_t*>(bytes->data());
+        name.assign(text, wcsnlen(text, bytes->size() / sizeof(wchar_t)));
     }
-    // Callers tell "no default printer" from other failures by the last error.
-    ::SetLastError(error);
-    if (!ok) return false;
-    name = win::fromAnsi(std::string_view(buffer, strnlen(buffer, sizeof buffer)));
     return true;
 }
 
-bool SetDefaultPrinterName(const std::wstring& name) {
-    win::Library spooler = LoadSystemLibrary(L"winspool.drv");
-    if (!spooler) return false;
-    using Set = BOOL(WINAPI*)(LPCSTR);
-    auto set = GetProc<Set>(spooler.get(), "SetDefaultPrinterA");
-    if (!set) return false;
-    const std::string ansi = win::toAnsi(name);
-    return set(ansi.c_str()) != FALSE;
-}
+bool SetDefaultPrinterName(const std::wstring& name) { return ::SetDefaultPrinterW(name.c_str()) != FALSE; }

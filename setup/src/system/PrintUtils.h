@@ -16,7 +16,8 @@ int GetPrinterList(std::vector<std::wstring>* list);
 // line per job: prefix, document name and "(" status text ")".
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix);
 
-// The default printer through the spooler's ANSI entry points, bound at run
-// time; false when they are missing or the call fails (its last error is kept).
+// The default printer through the spooler's wide calls, the name sized by
+// asking; false when the call fails (its last error is kept:
+// ERROR_FILE_NOT_FOUND when there is no default printer).
 bool GetDefaultPrinterName(std::wstring& name);
 bool SetDefaultPrinterName(const std::wstring& name);
