@@ -16,6 +16,7 @@
 #include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
+#include "InstallMutex.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
 #include "SampleInstallTest.h"
@@ -105,6 +106,8 @@ public:
     TInstallerRun& operator=(const TInstallerRun&) = delete;
 
     const std::wstring& Package() const { return m_pkg.Path(); }
+    // The step log the installer writes beside its workspaces.
+    std::wstring InstallLog() const { return WorkspaceRoot(m_temp.Path()) + L"\\install.log"; }
     DWORD Pid() const { return m_run->ProcessId(); }
     HWND Main() const { return m_main; }
     HWND Item(int id) const { return ::GetDlgItem(m_main, id); }
@@ -256,6 +259,54 @@ TEST_F(MainWindow, TheShippedInstallerInstallsAnAbsentPrinterOffline) {
     EXPECT_EQ(info->PortName, L"LPT1:");
     EXPECT_EQ(info->DriverName, L"Orvandel TH-80");
     EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
+}
+
+// Two installs never run at once: while another installer holds the lock
+// the window says so in its language and installs nothing; afterwards it
+// installs, and its step log is there for a user to send to support.
+TEST_F(MainWindow, AnotherInstallKeepsTheWindowsInstallOutAndEachInstallIsLogged) {
+    struct Case {
+        const wchar_t* language;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {L"EN", L"Another installation of a printer driver is in progress. Please install it after that one has finished."},
+        {L"SC", L"另一个打印机驱动程序正在安装。请在其完成后再安装。"},
+        {L"TC", L"另一個印表機驅動程式正在安裝。請在其完成後再安裝。"},
+    };
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const std::wstring dir = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TInstallMutex other;  // as another installer, unattended or not, holds it
+        ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
+        TInstallerRun run(c.language);
+        ASSERT_TRUE(run.Ready());
+        run.Select(TH80);
+        run.ClickInstall();
+        const auto box = run.Box();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.text);
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(box->window, dir + L"another_install_" + std::wstring(c.language) + L".bmp"));
+        TInstallerRun::Press(*box, IDOK);
+        ASSERT_TRUE(run.Idle());
+        EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+
+        other.Release();
+        run.ClickInstall();
+        const auto installed = run.Box();
+        ASSERT_TRUE(installed);
+        TInstallerRun::Press(*installed, IDOK);
+        ASSERT_TRUE(run.Idle());
+        EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
+        std::string log;
+        ASSERT_TRUE(win::ReadWholeFile(run.InstallLog(), log));
+        EXPECT_NE(log.find("Another install of this package is running: the install does not start."), std::string::npos) << log;
+        EXPECT_NE(log.find("Entry chosen: 1 Orvandel TH-80 (window)."), std::string::npos) << log;
+        EXPECT_NE(log.find("Installed: queue Orvandel TH-80 on port LPT1:."), std::string::npos) << log;
+        spoolertest::DeleteQueue(L"Orvandel TH-80");
+    }
 }
 
 TEST_F(MainWindow, AnAttachedPrinterIsInstalledByTheProbeAndBecomesTheDefault) {
