@@ -14,6 +14,7 @@
 #include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
+#include "InstallFunc_offline.h"
 #include "InstallMutex.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
@@ -211,6 +212,25 @@ TEST_F(Unattended, ExitCodesOfQuietInstalls) {
         EXPECT_EQ(PrinterExists(c.model), c.queue);
         spoolertest::DeleteQueue(c.model);
     }
+}
+
+// An older driver of the model goes first; its files stay in use, so the
+// quiet install goes on without a restart and asks for one by its exit code.
+TEST_F(Unattended, AnOlderDriverInUseIsReportedAsARestartNeeded) {
+    enginetest::TDriverPackage older(L"Orvandel PT-200", "1.0.0.3");
+    ASSERT_EQ(UIAddPrinter({older.Model(), older.Inf(), L"LPT1:"}).Code, 0u);
+    RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
+    EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/dd");  // the driver cannot be deleted
+    const TRunResult run = m_pkg.Run(L"/install:0 /quiet /log:\"" + m_pkg.Log() + L"\"");
+    EXPECT_EQ(run.exitCode, 3010u);
+    const auto steps = m_pkg.LogSteps();
+    for (const wchar_t* step : {L"Older driver check: the installed driver of Orvandel PT-200 is older than 1.0.0.5",
+                                L"Question: remove the older driver first? Answer: Yes (unattended rule).",
+                                L"Older driver not removed: code 4.",
+                                L"Question: restart Windows now? Answer: No (unattended rule).",
+                                L"Installed: queue Orvandel PT-200 on port LPT1:", L"Exit code 3010."})
+        EXPECT_TRUE(HasStep(steps, step)) << win::toUtf8(step) << "\n" << win::toUtf8(Joined(steps));
+    EXPECT_TRUE(PrinterExists(L"Orvandel PT-200"));
 }
 
 TEST_F(Unattended, TheAdministratorsPortIsTheQueuesPort) {
