@@ -355,6 +355,10 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     const auto fromFile = nlohmann::json::parse(bytes, nullptr, false);
     ASSERT_FALSE(fromFile.is_discarded());
     EXPECT_EQ(fromFile.at("entries"), entries);
+    // A name that opens a device is no file for the listing.
+    const TRunResult device = m_pkg.Run(L"/list:NUL");
+    EXPECT_EQ(device.exitCode, 1603u);
+    EXPECT_NE(device.output.find(L"The listing cannot be written to NUL"), std::wstring::npos) << win::toUtf8(device.output);
 }
 
 // The shipped 32-bit installer on 64-bit Windows installs an attached printer through the bridge.

@@ -19,6 +19,7 @@
 #include "core/AsciiText.h"
 #include "Messages.h"
 #include "win/Files.h"
+#include "win/Handle.h"
 #include "win/Text.h"
 
 namespace {
@@ -276,6 +277,22 @@ int Remove(const core::UnattendedOptions& o) {
     }
 }
 
+// Creates or replaces the file and writes the bytes; a name that opens a
+// device or a pipe instead of a file on a disk is refused before anything
+// is written.
+bool WriteListingFile(const std::wstring& path, const std::string& bytes) {
+    const win::FileHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    DWORD written = 0;
+    return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
 // The listing to the console, or to the one file the switch names.
 int List(const core::UnattendedOptions& o) {
     const std::string listing = PrinterSystemListing();
@@ -287,7 +304,7 @@ int List(const core::UnattendedOptions& o) {
                           L"Setup", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
         return kExitFailed;
     }
-    if (win::WriteWholeFile(o.listFile, listing.data(), listing.size())) return kExitSuccess;
+    if (WriteListingFile(o.listFile, listing)) return kExitSuccess;
     const std::wstring text = L"The listing cannot be written to " + o.listFile + L": " + win::systemErrorText(::GetLastError());
     steplog::Write(text);
     Tell(o, text, MB_ICONERROR);
