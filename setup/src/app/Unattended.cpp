@@ -85,10 +85,6 @@ public:
         case TPromptKind::RetryOnline:
             if (answer == IDCANCEL) m_declined = true;
             break;
-        case TPromptKind::OlderDriverPrinting:
-        case TPromptKind::OlderDriverNotDeleted:
-            m_olderDriverStays = true;
-            break;
         case TPromptKind::RestartAfterRemoval:
             if (answer != IDYES) m_restartNeeded = true;
             break;
@@ -144,7 +140,9 @@ private:
     const core::UnattendedOptions& m_options;
     std::optional<bool> m_retry;
     std::optional<TInstallReport> m_report;
-    bool m_declined = false, m_olderDriverStays = false, m_restartNeeded = false, m_restartStarted = false;
+    // An older driver that stays (its queue prints, or cannot be deleted)
+    // ends the install without a report: it counts as failed.
+    bool m_declined = false, m_restartNeeded = false, m_restartStarted = false;
 };
 
 // A message-only window of this thread that hands the bridge's reports to the engine.
