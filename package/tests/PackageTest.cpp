@@ -385,7 +385,7 @@ TEST(PackageSetupIni, InstallerReadsEveryEntryInEachLanguage) {
             } catch (const core::EUserError& e) {
                 FAIL() << win::toUtf8(e.Message());
             }
-            ASSERT_EQ(infos.Count(), 2);
+            ASSERT_EQ(infos.Count(), 5);
             core::TRInstallInfo entry;
             infos.GetInstallInfo(0, entry);
             EXPECT_EQ(entry.FunctionDescribe, c.description);

@@ -84,6 +84,19 @@ bool WaitFor(F done, DWORD ms = 20000) {
     return true;
 }
 
+// Waits for the text editor's window of a document the shell opened (in
+// the editor's own process) and closes it; false when none came.
+bool CloseEditorOf(const wchar_t* document) {
+    TFind editor{0, L"Notepad", document, nullptr};
+    WaitFor([&] {
+        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&editor));
+        return editor.found != nullptr;
+    });
+    if (!editor.found) return false;
+    ::PostMessageW(editor.found, WM_CLOSE, 0, 0);
+    return true;
+}
+
 // The installer (by default the build carrying the stand-in libraries) on a
 // copy of the sample package.
 class TInstallerRun {
@@ -209,6 +222,18 @@ TEST_F(MainWindow, SelectingAndDeselectingShowTheEntry) {
     ASSERT_TRUE(WaitFor([&] { return !::IsWindowEnabled(run.Item(kStartId)); }, 5000));
     EXPECT_EQ(run.Text(kGroupId), L"Select printer :");
     EXPECT_EQ(run.Text(kHintsId), L"Hints : left click the mouse to select a driver.");
+}
+
+// The guide link opens the entry's document with the shell (in the text
+// editor's own process); the link of a document the entry does not have is off.
+TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    EXPECT_FALSE(::IsWindowEnabled(run.Item(kManualId)));
+    HWND guide = run.Item(kGuideId);
+    ::PostMessageW(guide, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::PostMessageW(guide, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_TRUE(CloseEditorOf(L"InstallGuide")) << "the installation guide did not open";
 }
 
 TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
@@ -388,13 +413,7 @@ TEST_F(MainWindow, AUsbPrinterWithoutAQueueGetsItAndTheFollowUpDocumentOpens) {
     EXPECT_EQ(GetPrinterPort(L"Orvandel TH-58"), port);
 
     // The entry's AfterRun, a text document, was opened by the shell (in the text editor's own process).
-    TFind editor{0, L"Notepad", L"TH-58 Quick Setup", nullptr};
-    WaitFor([&] {
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&editor));
-        return editor.found != nullptr;
-    });
-    ASSERT_NE(editor.found, nullptr) << "the follow-up document did not open";
-    ::PostMessageW(editor.found, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(CloseEditorOf(L"TH-58 Quick Setup")) << "the follow-up document did not open";
 }
 
 TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
@@ -547,6 +566,26 @@ TEST_F(MainWindow, ALogoFileBesideTheProgramWinsOverTheBrandsPicture) {
         // The title follows the logo, or where the logo would be.
         EXPECT_EQ(t.left, l.right + 20);
     }
+}
+
+// Entry 0 names another OEM row (Index=200, read as row 20): a brand without name or logo
+// bitmap. The window comes at once, without the maker's splash and fade,
+// and without a logo; the title is the row's.
+TEST_F(MainWindow, AnotherBrandGetsNoSplashAndNoLogo) {
+    TInstallerRun run(L"EN", ORV_SETUP_STANDIN_EXE, [](const std::wstring& pkg) {
+        ASSERT_TRUE(::WritePrivateProfileStringW(L"Orvandel PT-200", L"Index", L"200", (pkg + L"\\Setup.Ini").c_str()));
+    });
+    HWND main = run.Window(kFormClass);
+    ASSERT_NE(main, nullptr);
+    HWND list = ::GetDlgItem(main, kListId);
+    ASSERT_TRUE(WaitFor([&] { return ::SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) == 5; }, 10000));
+    EXPECT_TRUE(::IsWindowEnabled(main));
+    // Time enough for a splash to have shown.
+    EXPECT_EQ(run.Window(kSplashClass, nullptr, 1500), nullptr);
+    ::Sleep(300);
+    EXPECT_TRUE(testenv::SaveScreenshot(main, testenv::WinePath(ORV_SHOTS_DIR) + L"\\main_other_brand.bmp"));  // for a person to look at
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(main, kLogoId)));
+    EXPECT_EQ(WindowText(::GetDlgItem(main, kTitleId)), L"Printer Driver Setup");
 }
 
 // Screenshots of the windows in each language, kept in the build tree
