@@ -310,13 +310,22 @@ TEST_F(Unattended, BadSwitchesAndTheUsage) {
 TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
     ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    // Other test programs share this spooler: what stands before and after
+    // the listing must be in it as it is, what stands at neither time must not.
+    auto snapshot = [] {
+        std::map<std::string, std::string> queues;  // queue -> port
+        for (const auto& name : EnumPrinterNames()) queues[win::toUtf8(name)] = win::toUtf8(GetPrinterPort(name));
+        return queues;
+    };
+    const bool pt200DriverBefore = PrinterDriverExists(L"Orvandel PT-200");
+    const auto before = snapshot();
     const TRunResult run = m_pkg.Run(L"EN /list");
+    const auto after = snapshot();
+    const bool pt200Driver = pt200DriverBefore || PrinterDriverExists(L"Orvandel PT-200");
     ASSERT_EQ(run.exitCode, 0u);
     const auto listing = nlohmann::json::parse(win::toUtf8(run.output), nullptr, false);
     ASSERT_FALSE(listing.is_discarded()) << win::toUtf8(run.output);
 
-    std::map<std::string, std::string> spooler;  // queue -> port
-    for (const auto& name : EnumPrinterNames()) spooler[win::toUtf8(name)] = win::toUtf8(GetPrinterPort(name));
     std::map<std::string, std::string> listed;
     std::wstring defaultPrinter;
     GetDefaultPrinterName(defaultPrinter);
@@ -324,7 +333,13 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
         listed[q.at("name").get<std::string>()] = q.at("port").get<std::string>();
         EXPECT_EQ(q.at("default").get<bool>(), q.at("name").get<std::string>() == win::toUtf8(defaultPrinter));
     }
-    EXPECT_EQ(listed, spooler);
+    for (const auto& [name, port] : before) {
+        const auto later = after.find(name);
+        if (later == after.end() || later->second != port) continue;  // changed meanwhile
+        ASSERT_TRUE(listed.count(name)) << name;
+        EXPECT_EQ(listed[name], port) << name;
+    }
+    for (const auto& [name, port] : listed) EXPECT_TRUE(before.count(name) || after.count(name)) << name;
     const auto th80 = std::find_if(listing.at("queues").begin(), listing.at("queues").end(),
                                    [](const auto& q) { return q.at("name") == "Orvandel TH-80"; });
     ASSERT_NE(th80, listing.at("queues").end());
@@ -345,7 +360,7 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     EXPECT_EQ(entries[1].at("name"), "Orvandel TH-80");
     EXPECT_EQ(entries[1].at("state"), "same") << entries[1].dump();
     EXPECT_EQ(entries[0].at("name"), "Orvandel PT-200");
-    EXPECT_EQ(entries[0].at("state"), "not installed");
+    if (!pt200Driver) EXPECT_EQ(entries[0].at("state"), "not installed");
 
     // To a file the switch names: the same listing.
     const std::wstring file = m_pkg.Temp() + L"\\printers.json";
