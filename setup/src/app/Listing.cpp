@@ -64,7 +64,7 @@ json Queues() {
 json Ports() {
     std::map<std::wstring, std::wstring> usb;
     try {
-        for (const auto& printer : AttachedUsbPrinters()) usb[printer.Port] = printer.Description;
+        for (const auto& printer : AttachedUsbPrinters()) usb[printer.Port] = printer.Printer.description;
     } catch (const core::EUserError&) {
         // Without the USB printer library the ports are listed without descriptions.
     }

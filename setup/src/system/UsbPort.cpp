@@ -63,29 +63,22 @@ std::vector<TAttachedUsbPrinter> AttachedUsbPrinters() {
         char port[kBufferSize] = {};
         char deviceId[kBufferSize] = {};
         derEr.GetUSBHWID(i, port, kBufferSize, deviceId, kBufferSize);
-        printers.push_back({FromBuffer(port), core::DescribeUsbPrinter(FromBuffer(deviceId), i).description});
+        printers.push_back({FromBuffer(port).substr(0, 255), core::DescribeUsbPrinter(FromBuffer(deviceId), i)});
     }
     return printers;
 }
 
 std::wstring GetOnlineUSBPortForNotInstallDriver(const std::wstring& model, const std::wstring& hardwareId) {
-    const TDerErCalls& derEr = DerEr();
-    char port[kBufferSize] = {};
-    char deviceId[kBufferSize] = {};
-    const int count = derEr.USBPrintRefresh();
-    for (int i = 0; i < count; ++i) {
-        derEr.GetUSBHWID(i, port, kBufferSize, deviceId, kBufferSize);
-        const auto printer = core::DescribeUsbPrinter(FromBuffer(deviceId), i);
-        if (!core::UsbPrinterMatches(printer, model, hardwareId)) continue;
-        const std::wstring candidate = FromBuffer(port);
+    for (const auto& attached : AttachedUsbPrinters()) {
+        if (!core::UsbPrinterMatches(attached.Printer, model, hardwareId)) continue;
         bool used = false;
         for (const auto& queue : EnumPrinterNames()) {
-            if (GetPrinterPort(queue) == candidate) {
+            if (GetPrinterPort(queue) == attached.Port) {
                 used = true;
                 break;
             }
         }
-        if (!used) return candidate;
+        if (!used) return attached.Port;
     }
     return {};
 }

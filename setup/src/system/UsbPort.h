@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DeviceId.h"
+
 // The two calls of DER_ER.DLL (__stdcall, undecorated names).
 struct TDerErCalls {
     int(WINAPI* USBPrintRefresh)() = nullptr;
@@ -22,10 +24,15 @@ TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders);
 // binding is tried again at the next use.
 const TDerErCalls& DerEr();
 
-// The attached USB printers: each one's port and description.
+// A USB printer attached now: the spooler's name of its port (at most 255
+// characters) and how it describes itself.
 struct TAttachedUsbPrinter {
-    std::wstring Port, Description;
+    std::wstring Port;
+    core::UsbPrinterDescription Printer;
 };
+
+// Every USB printer DER_ER.DLL reports now, in its order. Throws EOSError
+// when DER_ER.DLL cannot be bound.
 std::vector<TAttachedUsbPrinter> AttachedUsbPrinters();
 
 // The first attached USB printer that names the model (or whose compatible ID
