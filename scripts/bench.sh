@@ -28,6 +28,10 @@ emulated)
   "$src/scripts/wine-run.sh" "$x86/startup_bench.exe" "$(winpath "$x86/minimal_window.exe")" "$(winpath "$shipped")" 3 ;;
 *) echo "== 32-bit build of setup.exe: not run (this machine cannot run 32-bit programs)" ;;
 esac
+if [ -f "$x64/manager_bench.exe" ]; then
+  echo "== the manager's list rebuilds against the same system work (64-bit build)"
+  "$src/scripts/wine-run.sh" "$x64/manager_bench.exe"
+fi
 if [ -f "$x64/runcmd_bench.exe" ]; then
   echo "== processor time while a console command runs"
   "$src/scripts/wine-run.sh" "$x64/runcmd_bench.exe"

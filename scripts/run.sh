@@ -38,6 +38,30 @@ wine_env=$("$src/scripts/wine-env.sh" up "$build") || { echo "run.sh: the Wine t
 eval "$wine_env"
 [ $headless -eq 1 ] || export DISPLAY=$display_before
 
+# The manager shows the spooler's queues: in manager mode the sample
+# package's printers are put into the prefix for the run (through the
+# stand-in printer UI, as an offline install does) and taken out again at
+# the end; queues that were there already are left alone.
+printui() { "$src/scripts/wine-run.sh" rundll32 printui.dll,PrintUIEntry "$@" </dev/null >/dev/null 2>&1; }
+added_queues=()
+remove_added_queues() {
+  for name in "${added_queues[@]}"; do
+    printui /dl /n "$name" /q || true
+    printui /dd /m "$name" /q || true  # refused while another queue uses the driver
+  done
+}
+trap 'remove_added_queues; "$src/scripts/wine-env.sh" down "$build"' EXIT
+for arg in "$@"; do
+  [ "${arg^^}" = MANAGER ] || continue
+  for queue in "Orvandel PT-200|OPT200|LPT1:" "Orvandel TH-80|OTH80|LPT2:"; do
+    IFS='|' read -r name folder port <<<"$queue"
+    "$src/scripts/wine-run.sh" reg query "HKLM\\System\\CurrentControlSet\\Control\\Print\\Printers\\$name" \
+      </dev/null >/dev/null 2>&1 && continue
+    printui /if /b "$name" /f "Z:${pkg//\//\\}\\Drivers\\$folder\\$folder.inf" /r "$port" /m "$name" /q \
+      && added_queues+=("$name")
+  done
+done
+
 cd "$pkg"
 if [ $headless -eq 0 ]; then
   "$src/scripts/wine-run.sh" "$pkg/setup.exe" "$@"

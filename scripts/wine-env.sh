@@ -52,28 +52,50 @@ up_prefix() {
   fi
   install_override printui "$name" "$p" "$loader"
   install_override newdev "$name" "$p" "$loader"
+  install_monitor "$name" "$p" "$loader"
 }
 
 # The stand-ins for the system printer UI (fixtures/printui, so that
 # "rundll32 printui.dll,PrintUIEntry" reaches it) and for Plug and Play driver
-# updates (fixtures/newdev) as native overrides: the 64-bit build into the
-# 64-bit prefix's system32, the 32-bit one into syswow64 or the 32-bit
-# prefix's system32. Copied again whenever the built file differs.
+# updates (fixtures/newdev) as native overrides.
 install_override() {
-  local dll=$1 name=$2 p=$3 loader=$4 pairs src dst
+  local dll=$1 name=$2 p=$3 loader=$4
+  install_system_files "fixtures/$dll/$dll.dll" "$dll.dll" "$name" "$p"
+  if [ ! -f "$p/.orv-$dll" ]; then
+    quiet "$loader" reg add 'HKCU\Software\Wine\DllOverrides' /v "$dll" /t REG_SZ /d native /f
+    touch "$p/.orv-$dll"
+  fi
+}
+
+# Copies the built files of a fixture into the prefix's system folders: the
+# 64-bit build into the 64-bit prefix's system32, the 32-bit one into syswow64
+# or the 32-bit prefix's system32 (again whenever the built file differs).
+install_system_files() {  # build path below <flavour>/, file name, prefix name, prefix
+  local rel=$1 file=$2 name=$3 p=$4 pairs src dst
   if [ "$name" = prefix32 ]; then
-    pairs=("$build/i686/fixtures/$dll/$dll.dll:system32")
+    pairs=("$build/i686/$rel:system32")
   else
-    pairs=("$build/x86_64/fixtures/$dll/$dll.dll:system32" "$build/i686/fixtures/$dll/$dll.dll:syswow64")
+    pairs=("$build/x86_64/$rel:system32" "$build/i686/$rel:syswow64")
   fi
   for pair in "${pairs[@]}"; do
     src=${pair%%:*} dst=$p/drive_c/windows/${pair##*:}
     [ -f "$src" ] && [ -d "$dst" ] || continue
-    cmp -s "$src" "$dst/$dll.dll" || cp "$src" "$dst/$dll.dll"
+    cmp -s "$src" "$dst/$file" || cp "$src" "$dst/$file"
   done
-  if [ ! -f "$p/.orv-$dll" ]; then
-    quiet "$loader" reg add 'HKCU\Software\Wine\DllOverrides' /v "$dll" /t REG_SZ /d native /f
-    touch "$p/.orv-$dll"
+}
+
+# The stand-in Standard TCP/IP port monitor (fixtures/tcpmon). Wine's spooler
+# loads every monitor named below HKLM\System\CurrentControlSet\Control\
+# Print\Monitors: the "Driver" value is the DLL, loaded by name from the
+# system folder into each process that uses the spooler (so both builds are
+# needed under WOW64), and its InitializePrintMonitor2 export is called.
+install_monitor() {
+  local name=$1 p=$2 loader=$3
+  install_system_files fixtures/tcpmon/orvtcpmon.dll orvtcpmon.dll "$name" "$p"
+  if [ ! -f "$p/.orv-tcpmon" ]; then
+    quiet "$loader" reg add 'HKLM\System\CurrentControlSet\Control\Print\Monitors\Standard TCP/IP Port' \
+      /v Driver /t REG_SZ /d orvtcpmon.dll /f
+    touch "$p/.orv-tcpmon"
   fi
 }
 

@@ -17,6 +17,7 @@ struct SeenBox {
     std::wstring caption;
     std::wstring text;
     HWND owner = nullptr;
+    HWND window = nullptr;  // the box itself, gone soon after it was answered
 };
 
 namespace detail {
@@ -46,7 +47,7 @@ inline std::optional<SeenBox> DismissMessageBox(DWORD processId) {
     detail::BoxSearch search{processId, nullptr};
     ::EnumWindows(detail::FindBox, reinterpret_cast<LPARAM>(&search));
     if (!search.box) return std::nullopt;
-    SeenBox seen{WindowText(search.box), L"", ::GetWindow(search.box, GW_OWNER)};
+    SeenBox seen{WindowText(search.box), L"", ::GetWindow(search.box, GW_OWNER), search.box};
     ::EnumChildWindows(search.box, detail::FindText, reinterpret_cast<LPARAM>(&seen.text));
     ::PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return seen;

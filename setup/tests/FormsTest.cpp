@@ -1,12 +1,15 @@
 // The window layer: checked creation, the error boundary, modal loops, work handed over from other threads.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <thread>
 
 #include "testing/MessageBoxWatch.h"
+#include "testing/MessagePump.h"
 #include "Forms.h"
 #include "Messages.h"
 
@@ -21,6 +24,8 @@ class TTestForm : public ui::TForm {
 public:
     std::function<void()> onCreate;
     std::function<void()> onClick;
+    int shows = 0;
+    bool visibleAtShow = false;
     const wchar_t* buttonClass = L"BUTTON";
 
     HWND Button() const { return Control(L"btnGo"); }
@@ -33,23 +38,16 @@ protected:
     void FormCreate() override {
         if (onCreate) onCreate();
     }
+    void FormShow() override {
+        ++shows;
+        visibleAtShow = Visible();
+    }
     void OnCommand(int id, int code, HWND) override {
         if (id == kButtonId && code == BN_CLICKED && onClick) onClick();
     }
 };
 
-// Runs this thread's messages until `done` or about ten seconds have passed.
-template <typename Done>
-bool PumpUntil(Done done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return done();
-}
+using testenv::PumpUntil;
 
 class Forms : public testing::Test {
 protected:
@@ -224,6 +222,45 @@ TEST_F(Forms, FontsAreOwnedAndMadeOnce) {
     EXPECT_EQ(std::wstring(lf.lfFaceName), L"Tahoma");
     // The control's font is the form's base font.
     EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessageW(form.Button(), WM_GETFONT, 0, 0)), form.Font(11));
+}
+
+TEST_F(Forms, TheShowHandlerRunsAtEveryShowBeforeTheWindowIsVisible) {
+    TTestForm form;
+    form.Create();
+    EXPECT_EQ(form.shows, 0);
+    form.Show(SW_SHOWNOACTIVATE);
+    form.Hide();
+    form.Show(SW_SHOWNOACTIVATE);
+    EXPECT_EQ(form.shows, 2);
+    EXPECT_FALSE(form.visibleAtShow);
+    EXPECT_TRUE(form.Visible());
+}
+
+TEST_F(Forms, AControlShowsItsHintAsATooltipWhileAskedTo) {
+    TTestForm form;
+    form.Create();
+    form.SetHint(L"btnGo", L"first");
+    form.SetShowHint(L"btnGo", true);
+    EXPECT_TRUE(form.ShowsHint(L"btnGo"));
+    HWND tooltip = nullptr;
+    for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, TOOLTIPS_CLASSW, nullptr));)
+        if (::GetWindow(w, GW_OWNER) == form.Handle()) tooltip = w;
+    ASSERT_NE(tooltip, nullptr);
+    auto tipText = [&] {
+        wchar_t text[80] = {};
+        TTTOOLINFOW tool = {sizeof(tool)};
+        tool.hwnd = form.Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(form.Button());
+        tool.lpszText = text;
+        ::SendMessageW(tooltip, TTM_GETTEXTW, 80, reinterpret_cast<LPARAM>(&tool));
+        return std::wstring(text);
+    };
+    EXPECT_EQ(tipText(), L"first");
+    form.SetHint(L"btnGo", L"first / 10:02 000000FF");  // the hint grows: the tooltip follows
+    EXPECT_EQ(tipText(), L"first / 10:02 000000FF");
+    form.SetShowHint(L"btnGo", false);
+    EXPECT_EQ(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
+    EXPECT_EQ(form.Hint(L"btnGo"), L"first / 10:02 000000FF");
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ constexpr wchar_t kBoxClass[] = L"#32770";
 constexpr int kGroupId = 1001, kListId = 1002, kHintsId = 1003, kGuideId = 1004, kManualId = 1006, kStartId = 1008,
               kExitId = 1009;
 constexpr int kLogoId = 1011, kTitleId = 1012;
-constexpr int kSearchCancelId = 1205;
+constexpr int kSearchCancelId = 1405;
 
 // The sample's entries, in their order.
 enum TEntry { PT200, TH80, PT200N, TH58, PT300 };

@@ -49,11 +49,14 @@ inline void WriteUtf16(const std::wstring& path, const std::wstring& text) {
 inline std::wstring SampleDir() { return testenv::WinePath(ORV_SAMPLE_DIR); }
 inline std::wstring SetupExe() { return testenv::WinePath(ORV_SETUP_EXE); }
 
-// The sample package with setup.exe beside it.
+// The sample package with setup.exe beside it, and the stand-in USB printer
+// library in place of the real one: it reports the printers listed in the
+// file that ORV_DERER_LIST names (none without it).
 inline void MakePackage(const std::wstring& dir, bool withResource = true) {
     win::CopyTree(SampleDir(), dir);
     if (!withResource) win::DeleteTree(dir + L"\\Resource");
     ::CopyFileW(SetupExe().c_str(), (dir + L"\\setup.exe").c_str(), FALSE);
+    ::CopyFileW((testenv::WinePath(ORV_DERER_FIXTURE_DIR) + L"\\DER_ER.DLL").c_str(), (dir + L"\\DER_ER.DLL").c_str(), FALSE);
 }
 
 // Where an installer whose temporary folder is `temp` puts its workspaces.
@@ -117,15 +120,19 @@ private:
 
 // A running installer. With `tempDir` it gets that folder as its temporary
 // folder (TMP and TEMP), so tests running side by side never see each
-// other's workspaces.
+// other's workspaces; `environment` adds or replaces variables ("NAME=value").
 class SetupRun {
 public:
     SetupRun(const std::wstring& exe, const std::wstring& args, const std::wstring& workingDir,
-             const std::wstring& tempDir = L"") {
+             const std::wstring& tempDir = L"", std::vector<std::wstring> environment = {}) {
         LeaveWindowsUnmanaged();
         std::wstring cmd = L"\"" + exe + L"\" " + args;
         STARTUPINFOW si = {sizeof(si)};
-        std::wstring env = tempDir.empty() ? std::wstring() : EnvironmentWithTemp(tempDir);
+        if (!tempDir.empty()) {
+            environment.push_back(L"TMP=" + tempDir);
+            environment.push_back(L"TEMP=" + tempDir);
+        }
+        std::wstring env = environment.empty() ? std::wstring() : Environment(environment);
         m_started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
                                      env.empty() ? nullptr : env.data(), workingDir.c_str(), &si, &m_pi) != FALSE;
     }
@@ -138,6 +145,7 @@ public:
     }
     bool Started() const { return m_started; }
     DWORD ProcessId() const { return m_pi.dwProcessId; }
+    HANDLE Process() const { return m_pi.hProcess; }
 
     // The first visible top-level window of the process whose class is
     // `className` (empty: any), waiting up to `ms`.
@@ -179,16 +187,21 @@ private:
         (void)done;
     }
 
-    static std::wstring EnvironmentWithTemp(const std::wstring& tempDir) {
+    // This process's environment with the given variables added or replaced.
+    static std::wstring Environment(const std::vector<std::wstring>& changes) {
+        auto replaced = [&](const wchar_t* entry) {
+            for (const auto& c : changes) {
+                const size_t n = c.find(L'=') + 1;
+                if (_wcsnicmp(entry, c.c_str(), n) == 0) return true;
+            }
+            return false;
+        };
         std::wstring block;
         wchar_t* env = ::GetEnvironmentStringsW();
-        for (const wchar_t* p = env; p && *p; p += wcslen(p) + 1) {
-            const std::wstring entry = p;
-            if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0) continue;
-            block += entry + L'\0';
-        }
+        for (const wchar_t* p = env; p && *p; p += wcslen(p) + 1)
+            if (!replaced(p)) block += std::wstring(p) + L'\0';
         if (env) ::FreeEnvironmentStringsW(env);
-        block += L"TMP=" + tempDir + L'\0' + L"TEMP=" + tempDir + L'\0';
+        for (const auto& c : changes) block += c + L'\0';
         return block + L'\0';
     }
 

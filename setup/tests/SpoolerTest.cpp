@@ -252,11 +252,40 @@ TEST_F(Spooler, LocalPortLeavesTheMonitorStatusAsLastError) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
 }
 
-TEST_F(Spooler, TcpIpPortFailsCleanlyWithoutItsMonitor) {
-    // Wine has no Standard TCP/IP port monitor.
+TEST_F(Spooler, TcpIpPortIsARawPortWithTheHostInBothAddressFields) {
+    spoolertest::TcpPortCleanup cleanup;
+    struct Case { std::wstring host, hostName, ipAddress; };
+    const std::wstring longHost = L"printer-" + std::wstring(60, L'x') + L".example";
+    const Case cases[] = {
+        {L"192.0.2.1", L"192.0.2.1", L"192.0.2.1"},
+        {L"printer-7.lan", L"printer-7.lan", L"printer-7.lan"},
+        {longHost, longHost.substr(0, 48), longHost.substr(0, 15)},  // each field cut to its own capacity
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const std::wstring port = UniqueName(L"IP_ORV");
+        cleanup.names.push_back(port);
+        ASSERT_TRUE(AddTcpIpPort(port, c.host));
+        EXPECT_TRUE(PortExists(port));
+        const auto record = spoolertest::TcpPortRecord(port);
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record->hostName, c.hostName);
+        EXPECT_EQ(record->ipAddress, c.ipAddress);
+        EXPECT_EQ(record->protocol, 1u);
+        EXPECT_EQ(record->portNumber, 9100u);
+        EXPECT_EQ(record->snmpEnabled, 0u);
+        // The monitor refuses a second port of that name: a non-zero status is a failure.
+        EXPECT_FALSE(AddTcpIpPort(port, c.host));
+    }
+}
+
+TEST(SpoolerWithoutTcpIpMonitor, TcpIpPortFailsCleanly) {
+    // The stand-in monitor acts as if it were not installed (as in a prefix without it).
+    ::SetEnvironmentVariableW(L"ORV_TCPMON_ABSENT", L"1");
     const std::wstring port = UniqueName(L"IP_192.0.2.1");
     EXPECT_FALSE(AddTcpIpPort(port, L"192.0.2.1"));
     EXPECT_FALSE(PortExists(port));
+    ::SetEnvironmentVariableW(L"ORV_TCPMON_ABSENT", nullptr);
 }
 
 TEST_F(Spooler, JobsOfAQueueWithAJobOpen) {

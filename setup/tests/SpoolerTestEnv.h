@@ -3,9 +3,11 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "win/Registry.h"
 #include "win/Spooler.h"
 
 namespace spoolertest {
@@ -131,10 +133,11 @@ struct QueueCleanup {
     }
 };
 
-// Transceives with the Local Port monitor (AddPort, DeletePort); the monitor's status.
-inline DWORD LocalPortCommand(const wchar_t* command, const std::wstring& port) {
+// Transceives with a port monitor by name, the input being a port name; the
+// monitor's status (or the spooler's error when the call failed).
+inline DWORD MonitorCommand(const wchar_t* monitorName, const wchar_t* command, const std::wstring& port) {
     PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
-    win::PrinterHandle monitor = win::OpenPrinterHandle(L",XcvMonitor Local Port", &admin);
+    win::PrinterHandle monitor = win::OpenPrinterHandle(monitorName, &admin);
     if (!monitor) return ::GetLastError();
     DWORD needed = 0, status = ERROR_SUCCESS;
     if (!::XcvDataW(monitor.get(), command, reinterpret_cast<BYTE*>(const_cast<wchar_t*>(port.c_str())),
@@ -143,12 +146,58 @@ inline DWORD LocalPortCommand(const wchar_t* command, const std::wstring& port) 
     return status;
 }
 
-// Deletes the named local ports when the test ends.
+// The Local Port monitor (AddPort, DeletePort).
+inline DWORD LocalPortCommand(const wchar_t* command, const std::wstring& port) {
+    return MonitorCommand(L",XcvMonitor Local Port", command, port);
+}
+
+// Deletes the named local ports when the test ends. Wine's Local Port monitor
+// lists its ports by index into the registry, without a lock: while another
+// process deletes ports, a listing can skip some (a port that exists is not
+// found, and adding it again is not refused). So the test programs sharing a
+// prefix take turns: a cleanup holds the turn from its making until its ports
+// are deleted.
 struct PortCleanup {
     std::vector<std::wstring> names;
+    NamedTestLock turn{L"Local\\OrvandelLocalPortTurn"};
     ~PortCleanup() {
         for (const auto& n : names) LocalPortCommand(L"DeletePort", n);
     }
 };
+
+// Deletes the named Standard TCP/IP ports when the test ends.
+struct TcpPortCleanup {
+    std::vector<std::wstring> names;
+    ~TcpPortCleanup() {
+        // The test prefixes' stand-in monitor deletes a port by its name.
+        for (const auto& n : names) MonitorCommand(L",XcvMonitor Standard TCP/IP Port", L"DeletePort", n);
+    }
+};
+
+// What the stand-in Standard TCP/IP monitor stored for a port it made.
+struct TcpPortSettings {
+    std::wstring hostName, ipAddress;
+    DWORD protocol = 0, portNumber = 0, snmpEnabled = 0;
+};
+
+inline std::optional<TcpPortSettings> TcpPortRecord(const std::wstring& port) {
+    win::RegKey key = win::OpenRegKey(
+        HKEY_LOCAL_MACHINE, L"System\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports\\" + port,
+        KEY_READ);
+    if (!key) return std::nullopt;
+    auto text = [&](const wchar_t* name) {
+        wchar_t value[256] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        ::RegQueryValueExW(key.get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+        return std::wstring(value);
+    };
+    TcpPortSettings s;
+    s.hostName = text(L"HostName");
+    s.ipAddress = text(L"IPAddress");
+    s.protocol = win::ReadRegDword(key.get(), L"Protocol").value_or(0);
+    s.portNumber = win::ReadRegDword(key.get(), L"PortNumber").value_or(0);
+    s.snmpEnabled = win::ReadRegDword(key.get(), L"SNMP Enabled").value_or(1);
+    return s;
+}
 
 }  // namespace spoolertest

@@ -61,6 +61,7 @@ inline void deleteObject(HGDIOBJ h) noexcept { ::DeleteObject(h); }
 inline void destroyIcon(HICON h) noexcept { ::DestroyIcon(h); }
 inline void destroyMenu(HMENU h) noexcept { ::DestroyMenu(h); }
 inline void localFree(HLOCAL h) noexcept { ::LocalFree(h); }
+inline void unregisterDeviceNotification(HDEVNOTIFY h) noexcept { ::UnregisterDeviceNotification(h); }
 }  // namespace traits
 
 using KernelHandle = UniqueHandle<traits::NullEmpty<HANDLE, traits::closeHandle>>;  // process, thread, event, pipe
@@ -75,5 +76,6 @@ using Bitmap = UniqueHandle<traits::NullEmpty<HBITMAP, traits::deleteObject>>;
 using Icon = UniqueHandle<traits::NullEmpty<HICON, traits::destroyIcon>>;
 using Menu = UniqueHandle<traits::NullEmpty<HMENU, traits::destroyMenu>>;
 using LocalMemory = UniqueHandle<traits::NullEmpty<HLOCAL, traits::localFree>>;
+using DeviceNotification = UniqueHandle<traits::NullEmpty<HDEVNOTIFY, traits::unregisterDeviceNotification>>;
 
 }  // namespace win

@@ -12,10 +12,13 @@ namespace win {
 
 namespace traits {
 inline void closePrinter(HANDLE h) noexcept { ::ClosePrinter(h); }
+inline void closeChangeNotification(HANDLE h) noexcept { ::FindClosePrinterChangeNotification(h); }
 }  // namespace traits
 
 // OpenPrinter handles of queues, servers and ",XcvMonitor ..." port monitors.
 using PrinterHandle = UniqueHandle<traits::NullEmpty<HANDLE, traits::closePrinter>>;
+// FindFirstPrinterChangeNotification handles.
+using PrinterChangeNotification = UniqueHandle<traits::InvalidEmpty<traits::closeChangeNotification>>;
 
 // Opens a queue, server or monitor; an empty handle when the spooler refuses.
 inline PrinterHandle OpenPrinterHandle(const wchar_t* name, PRINTER_DEFAULTSW* defaults = nullptr) noexcept {

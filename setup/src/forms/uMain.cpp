@@ -627,9 +627,6 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         m_activatePending = false;
         FormActivate();
         return 0;
-    case WM_SHOWWINDOW:
-        if (wp) FormShow();
-        return TForm::OnMessage(msg, wp, lp);
     case WM_CLOSE:
         if (m_busy) return 0;  // an install runs: the window stays until it has ended
         if (m_activating) {

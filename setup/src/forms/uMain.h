@@ -21,7 +21,7 @@ public:
     explicit TFormMain(ui::TLazyForm<TFormManager>& manager);
     ~TFormMain() override;
 
-    void FormShow();
+    void FormShow() override;
     void FormActivate();
     void lvPrintersSelectItem();
     void btnStartClick();

@@ -1,7 +1,7 @@
-// The installer's system wrappers: spooler, ports, USB printers, profile
-// files, processes, elevation and folder security. This header: token
-// privileges, restart, the program's folder, and the process, library and
-// device-ID helpers used by name.
+// The installer's system wrappers: spooler, ports, USB printers, spooler
+// change notifications, profile files, processes, elevation and folder
+// security. This header: token privileges, restart, the program's folder,
+// and the process, library and device-ID helpers used by name.
 #pragma once
 #include <windows.h>
 

@@ -26,8 +26,7 @@ int GetPrinterList(std::vector<std::wstring>* list) {
     if (!list) return -1;
     const std::vector<std::wstring> names = EnumPrinterNames();
     if (names.empty()) return -1;
-    std::wstring defaultName;
-    GetDefaultPrinterName(defaultName);
+    const std::wstring defaultName = DefaultPrinterName();
     int index = -1;
     list->clear();
     for (const auto& n : names) {
@@ -36,6 +35,12 @@ int GetPrinterList(std::vector<std::wstring>* list) {
         list->push_back(n.substr(0, n.find(L" on ")));
     }
     return index;
+}
+
+std::wstring DefaultPrinterName() {
+    std::wstring name;
+    GetDefaultPrinterName(name);  // empty on failure; the last error stays the spooler's
+    return name;
 }
 
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix) {

@@ -16,6 +16,11 @@ int GetPrinterList(std::vector<std::wstring>* list);
 // line per job: prefix, document name and "(" status text ")".
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix);
 
+// The default printer's name as GetDefaultPrinterName reads it; empty when
+// there is none or it cannot be read (the thread's last error then tells
+// which: ERROR_FILE_NOT_FOUND means there is none).
+std::wstring DefaultPrinterName();
+
 // The default printer through the spooler's wide calls, the name sized by
 // asking; false when the call fails (its last error is kept:
 // ERROR_FILE_NOT_FOUND when there is no default printer).

@@ -156,6 +156,12 @@ LRESULT CALLBACK TForm::MouseSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+TForm::TComponent* TForm::Find(const std::wstring& name) {
+    for (auto& c : m_components)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
 HFONT TForm::Font(int pixels, int weight) {
     for (const auto& f : m_fonts)
         if (f.pixels == pixels && f.weight == weight) return f.font.get();
@@ -293,9 +299,50 @@ std::wstring TForm::Hint(const std::wstring& name) const {
     return {};
 }
 
-void TForm::SetHint(const std::wstring& name, const std::wstring& text) {
-    for (auto& c : m_components)
-        if (c.name == name) c.hint = text;
+void TForm::SetHint(const std::wstring& name, const std::wstring& hint) {
+    TComponent* c = Find(name);
+    if (!c) return;
+    c->hint = hint;
+    if (c->showHint) UpdateTooltip(*c);
+}
+
+void TForm::SetShowHint(const std::wstring& name, bool show) {
+    TComponent* c = Find(name);
+    if (!c || !c->hwnd || c->showHint == show) return;
+    if (show && !m_tooltip) {
+        m_tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hwnd, nullptr,
+                                      ::GetModuleHandleW(nullptr), nullptr);
+        if (!m_tooltip) {
+            const DWORD e = ::GetLastError();
+            throw ECreateError(L"The hint window of \"" + Text(m_hwnd) + L"\" could not be created:\r\n" +
+                               win::systemErrorText(e));
+        }
+        // Hints may be long (a trail of changes): wrap them instead of running off the screen.
+        ::SendMessageW(m_tooltip, TTM_SETMAXTIPWIDTH, 0, Scale(400));
+    }
+    c->showHint = show;
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(c->hwnd);
+    tool.lpszText = c->hint.data();
+    ::SendMessageW(m_tooltip, show ? TTM_ADDTOOLW : TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+bool TForm::ShowsHint(const std::wstring& name) const {
+    for (const auto& c : m_components)
+        if (c.name == name) return c.showHint;
+    return false;
+}
+
+void TForm::UpdateTooltip(TComponent& c) {
+    if (!m_tooltip) return;
+    TTTOOLINFOW tool = {sizeof(tool)};
+    tool.hwnd = m_hwnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(c.hwnd);
+    tool.lpszText = c.hint.data();
+    ::SendMessageW(m_tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 std::wstring TForm::Text(HWND control) {
@@ -342,6 +389,10 @@ LRESULT TForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_APP_CONTROL_MOUSE:
         OnControlMouse(reinterpret_cast<HWND>(lp), static_cast<UINT>(wp));
         return 0;
+    case WM_SHOWWINDOW:
+        // Shown by the program, not brought back with its owner.
+        if (wp && lp == 0) FormShow();
+        return ::DefWindowProcW(m_hwnd, msg, wp, lp);
     case WM_CLOSE:
         if (Application().MainForm() == this)
             ::DestroyWindow(m_hwnd);

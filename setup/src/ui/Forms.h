@@ -5,7 +5,7 @@
 //
 // A window of the program derives from TForm: Design() names its kind, title
 // and size, CreateControls() adds its controls, FormCreate() is its create
-// handler, OnCommand/OnNotify/OnMessage call its handlers (the bridge's
+// handler, FormShow() its show handler, OnCommand/OnNotify/OnMessage call its handlers (the bridge's
 // result messages and the private ones of Messages.h arrive in OnMessage).
 // The program makes its main window at start and hands it to
 // Application().Run; every other window is a TLazyForm, made at first use.
@@ -115,7 +115,11 @@ public:
 
     [[nodiscard]] HWND Control(const std::wstring& name) const;
     [[nodiscard]] std::wstring Hint(const std::wstring& name) const;
-    void SetHint(const std::wstring& name, const std::wstring& text);
+    // Sets a component's hint; a control that shows its hint shows the new one.
+    void SetHint(const std::wstring& name, const std::wstring& hint);
+    // Whether a control shows its hint as a tooltip while the mouse rests on it.
+    void SetShowHint(const std::wstring& name, bool show);
+    [[nodiscard]] bool ShowsHint(const std::wstring& name) const;
     [[nodiscard]] static std::wstring Text(HWND control);
     // Designed pixels to device pixels for the screen's DPI.
     [[nodiscard]] int Scale(int designed) const noexcept { return MulDiv(designed, m_dpi, 96); }
@@ -138,6 +142,8 @@ protected:
     virtual void CreateControls() {}
     // The create handler: runs once the window and its controls exist.
     virtual void FormCreate() {}
+    // The show handler: runs each time the window is about to be shown.
+    virtual void FormShow() {}
 
     // Creates a child control in the base font; throws ECreateError when
     // the system refuses it.
@@ -166,7 +172,10 @@ private:
         TControlKind kind;
         HWND hwnd;
         std::wstring hint;
+        bool showHint = false;
     };
+    TComponent* Find(const std::wstring& name);
+    void UpdateTooltip(TComponent& c);
     struct TOwnedFont {
         int pixels;
         int weight;
@@ -175,6 +184,7 @@ private:
     std::vector<TComponent> m_components;
     std::vector<TOwnedFont> m_fonts;
     HWND m_hwnd = nullptr;
+    HWND m_tooltip = nullptr;  // made when a control first shows its hint; owned by the window
     int m_dpi = 96;
     bool m_inModalLoop = false;
     int m_modalResult = mrNone;
@@ -206,8 +216,9 @@ TApplication& Application();
 // window sets (WM_CTLCOLOR...) are used; a group box's caption, say.
 void UseClassicLook(HWND control) noexcept;
 
-// Inside a catch block: shows the error being handled in the standard error
-// box, as the window procedure does for every handler; never throws.
+// Shows the error being handled in the standard error box, owned by `owner`:
+// the program's one way of reporting an error raised in a handler. Call it
+// only inside a catch block; nothing unwinds from it.
 void ShowCurrentError(HWND owner) noexcept;
 
 // Takes and dispatches one message of this thread's queue the way every
