@@ -87,6 +87,8 @@ void TLangOptions::LoadGlobalStrings() {
         {&strInstaller::RestartPrompt, L"RestartPrompt", L"", true},
         {&strInstaller::InstallOnline, L"InstallOnline", L"", true},
         {&strInstaller::InstallRetry, L"InstallRetry", L"", true},
+        {&strInstaller::InstallAnotherRunning, L"InstallAnotherRunning",
+         L"Another installation of a printer driver is in progress. Please install it after that one has finished.", true},
         {&strInstaller::CMDParameterError, L"CMDParameterError", L"", true},
         {&strInstaller::BeforeUnInstallPrompt, L"BeforeUnInstallPrompt", L"", true},
         {&strInstaller::DeletePrinterSucceed, L"DeletePrinterSucceed", L"", true},

@@ -26,14 +26,143 @@ Chinese ChineseKind(uint16_t langId) {
 
 }  // namespace
 
+namespace {
+
+bool HasControlCharacter(const std::wstring& s) {
+    return std::any_of(s.begin(), s.end(), [](wchar_t c) { return c < 0x20 || c == 0x7F; });
+}
+
+// Reads the switches from `params[first]` on into `o`; the first fault is
+// the one described, and the rest is still read (so that a log file named
+// after the fault gets the description).
+void ParseSwitches(const std::vector<std::wstring>& params, size_t first, UnattendedOptions& o) {
+    struct Seen {
+        bool install = false, remove = false, port = false, log = false, list = false, usage = false, quiet = false,
+             noRestart = false;
+    } seen;
+    int actions = 0;
+    auto fail = [&o](std::wstring text) {
+        if (o.error.empty()) o.error = std::move(text);
+    };
+    for (size_t i = first; i < params.size(); ++i) {
+        const std::wstring& p = params[i];
+        if (p.empty() || p[0] != L'/') {
+            fail(L"Unexpected argument \"" + p + L"\": switches begin with /.");
+            continue;
+        }
+        const size_t colon = p.find(L':');
+        const std::wstring name = UpperAscii(p.substr(0, colon));
+        const bool hasValue = colon != std::wstring::npos;
+        const std::wstring value = hasValue ? p.substr(colon + 1) : std::wstring();
+        // One switch of each name; a value only where one belongs, never empty.
+        auto act = [&](UnattendedAction action) {
+            o.action = action;
+            ++actions;
+        };
+        auto take = [&](bool& flag, bool wantsValue, bool valueOptional = false) {
+            if (flag) {
+                fail(L"The switch " + name + L" is given twice.");
+                return false;
+            }
+            flag = true;
+            if (!wantsValue && hasValue) {
+                fail(L"The switch " + name + L" takes no value.");
+                return false;
+            }
+            if (wantsValue && !valueOptional && value.empty()) {
+                fail(L"The switch " + name + L": needs a value.");
+                return false;
+            }
+            if (hasValue && value.empty()) {
+                fail(L"The switch " + name + L": needs a value after the colon.");
+                return false;
+            }
+            if (HasControlCharacter(value)) {
+                fail(L"The value of " + name + L" has a control character.");
+                return false;
+            }
+            return true;
+        };
+        if (name == L"/INSTALL") {
+            if (take(seen.install, true)) {
+                o.entry = value;
+                act(UnattendedAction::Install);
+            }
+        } else if (name == L"/REMOVE") {
+            if (take(seen.remove, true)) {
+                o.queue = value;
+                act(UnattendedAction::Remove);
+            }
+        } else if (name == L"/LIST") {
+            if (take(seen.list, true, true)) {
+                o.listFile = value;
+                act(UnattendedAction::List);
+            }
+        } else if (name == L"/?") {
+            if (take(seen.usage, false)) act(UnattendedAction::Usage);
+        } else if (name == L"/PORT") {
+            if (take(seen.port, true)) {
+                o.port = value;
+                if (!IsPassablePortName(value)) fail(L"The port name \"" + value + L"\" cannot be used.");
+            }
+        } else if (name == L"/LOG") {
+            if (take(seen.log, true)) {
+                if (value.find(L'"') != std::wstring::npos)
+                    fail(L"The log file's name has a double quote.");
+                else
+                    o.logFile = value;
+            }
+        } else if (name == L"/QUIET") {
+            if (take(seen.quiet, false)) o.quiet = true;
+        } else if (name == L"/NORESTART") {
+            if (take(seen.noRestart, false)) o.noRestart = true;
+        } else {
+            fail(L"Unknown switch " + p.substr(0, colon) + L".");
+        }
+    }
+    if (!o.error.empty()) return;
+    if (actions == 0)
+        fail(L"Nothing to do: name /install:, /remove:, /list or /?.");
+    else if (actions > 1)
+        fail(L"Only one of /install:, /remove:, /list and /? at a time.");
+    else if (seen.port && o.action != UnattendedAction::Install)
+        fail(L"The switch /port: belongs to /install:.");
+}
+
+}  // namespace
+
 StartupOptions ParseStartupOptions(const std::vector<std::wstring>& params) {
     StartupOptions o;
-    if (!params.empty()) {
+    size_t positional = 0;
+    while (positional < params.size() && !(params[positional].size() > 0 && params[positional][0] == L'/')) ++positional;
+    if (positional >= 1) {
         const std::wstring first = UpperAscii(params[0]);
         if (first == L"EN" || first == L"SC" || first == L"TC") o.language = params[0];
     }
-    if (params.size() >= 2) o.managerMode = SameTextAscii(params[1], L"MANAGER");
+    if (positional >= 2) o.managerMode = SameTextAscii(params[1], L"MANAGER");
+    if (positional < params.size()) ParseSwitches(params, positional, o.unattended);
+    if (!o.unattended.error.empty()) o.unattended.action = UnattendedAction::None;
     return o;
+}
+
+bool IsPassablePortName(const std::wstring& port) {
+    if (port.empty() || port.size() > 128) return false;
+    if (port.front() == L' ' || port.back() == L' ') return false;
+    return port.find(L'"') == std::wstring::npos && !HasControlCharacter(port);
+}
+
+std::wstring UnattendedUsage() {
+    return L"Usage: setup.exe [EN|SC|TC] [MANAGER] [switches]\r\n"
+           L"  /install:<entry>  install that entry of Setup.Ini (its index from 0, or its printer name) without the window\r\n"
+           L"  /quiet            no window and no box: every question gets the unattended answer\r\n"
+           L"  /port:<name>      the port for an offline install (instead of the detected USB port or LPT1:)\r\n"
+           L"  /remove:<queue>   delete that printer queue with its driver\r\n"
+           L"  /norestart        never restart Windows\r\n"
+           L"  /log:<file>       append a log of the steps to that file\r\n"
+           L"  /list[:<file>]    describe the printers, ports, drivers and entries as JSON (to the console or the file)\r\n"
+           L"  /?                show this text\r\n"
+           L"Exit codes: 0 done, 3010 done and a restart is needed, 1641 restart started, 1602 cancelled,\r\n"
+           L"1603 failed, 1618 another install is running, 87 a bad switch.\r\n";
 }
 
 std::wstring GetLangResourceSuffix(const std::wstring& separator, const std::wstring& language, uint16_t sysLangId) {

@@ -16,8 +16,10 @@
 #include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
+#include "InstallMutex.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
+#include "SampleInstallTest.h"
 #include "SetupProcess.h"
 #include "devsetup/BridgeMessages.h"
 #include "tcpxcv.h"
@@ -78,6 +80,8 @@ public:
     TInstallerRun& operator=(const TInstallerRun&) = delete;
 
     const std::wstring& Package() const { return m_pkg.Path(); }
+    // The step log the installer writes beside its workspaces.
+    std::wstring InstallLog() const { return WorkspaceRoot(m_temp.Path()) + L"\\install.log"; }
     DWORD Pid() const { return m_run->ProcessId(); }
     HWND Main() const { return m_main; }
     HWND Item(int id) const { return ::GetDlgItem(m_main, id); }
@@ -126,41 +130,7 @@ private:
     HWND m_main = nullptr;
 };
 
-class MainWindow : public testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(enginetest::PrintUiFixtureInstalled()) << "the stand-in printui.dll is missing: run scripts/wine-env.sh up";
-        std::wstring previous;
-        if (GetDefaultPrinterName(previous)) m_previousDefault = previous;
-        for (const wchar_t* model : kModels) {
-            m_cleanup.queues.push_back(model);
-            m_cleanup.queues.push_back(std::wstring(model) + L" (Copy 1)");
-            m_cleanup.drivers.push_back(model);
-        }
-        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"3758096907");  // no printer attached
-    }
-    void TearDown() override {
-        if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
-        for (const auto& folder : m_staged) win::DeleteTree(folder);
-    }
-
-    // The stand-in registers the staged INF of the model, as the system hands back an unchanged copy.
-    void RegisterStaged(const std::wstring& model, const std::wstring& inf) {
-        const std::wstring staging = DriverStagingFolder(L"Orvandel", model);
-        m_staged.push_back(staging);
-        m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", staging + L"\\" + inf);
-        m_script.Set(L"ORV_FIXTURE_MODEL", model);
-    }
-
-    static constexpr const wchar_t* kModels[] = {L"Orvandel PT-200", L"Orvandel TH-80", L"Orvandel PT-200N",
-                                                  L"Orvandel TH-58", L"Orvandel PT-300"};
-    // The sample's printer names are fixed: installs of them take turns across test programs.
-    spoolertest::DefaultPrinterLock m_lock;
-    devsetuptest::Script m_script;
-    enginetest::SpoolerCleanup m_cleanup;
-    std::optional<std::wstring> m_previousDefault;
-    std::vector<std::wstring> m_staged;
-};
+class MainWindow : public enginetest::SampleInstallTest {};
 
 const std::wstring kRestartNote = L"\r\nNote: Some components would take effects only after restarting the computer.";
 
@@ -249,6 +219,54 @@ TEST_F(MainWindow, TheShippedInstallerInstallsAnAbsentPrinterOffline) {
     EXPECT_EQ(info->PortName, L"LPT1:");
     EXPECT_EQ(info->DriverName, L"Orvandel TH-80");
     EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
+}
+
+// Two installs never run at once: while another installer holds the lock
+// the window says so in its language and installs nothing; afterwards it
+// installs, and its step log is there for a user to send to support.
+TEST_F(MainWindow, AnotherInstallKeepsTheWindowsInstallOutAndEachInstallIsLogged) {
+    struct Case {
+        const wchar_t* language;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {L"EN", L"Another installation of a printer driver is in progress. Please install it after that one has finished."},
+        {L"SC", L"另一个打印机驱动程序正在安装。请在其完成后再安装。"},
+        {L"TC", L"另一個印表機驅動程式正在安裝。請在其完成後再安裝。"},
+    };
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const std::wstring dir = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        TInstallMutex other;  // as another installer, unattended or not, holds it
+        ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
+        TInstallerRun run(c.language);
+        ASSERT_TRUE(run.Ready());
+        run.Select(TH80);
+        run.ClickInstall();
+        const auto box = run.Box();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.text);
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(box->window, dir + L"another_install_" + std::wstring(c.language) + L".bmp"));
+        TInstallerRun::Press(*box, IDOK);
+        ASSERT_TRUE(run.Idle());
+        EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+
+        other.Release();
+        run.ClickInstall();
+        const auto installed = run.Box();
+        ASSERT_TRUE(installed);
+        TInstallerRun::Press(*installed, IDOK);
+        ASSERT_TRUE(run.Idle());
+        EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
+        std::string log;
+        ASSERT_TRUE(win::ReadWholeFile(run.InstallLog(), log));
+        EXPECT_NE(log.find("Another install of this package is running: the install does not start."), std::string::npos) << log;
+        EXPECT_NE(log.find("Entry chosen: 1 Orvandel TH-80 (window)."), std::string::npos) << log;
+        EXPECT_NE(log.find("Installed: queue Orvandel TH-80 on port LPT1:."), std::string::npos) << log;
+        spoolertest::DeleteQueue(L"Orvandel TH-80");
+    }
 }
 
 TEST_F(MainWindow, AnAttachedPrinterIsInstalledByTheProbeAndBecomesTheDefault) {

@@ -35,6 +35,7 @@ struct strInstaller {
     std::wstring RestartPrompt;
     std::wstring InstallOnline;
     std::wstring InstallRetry;
+    std::wstring InstallAnotherRunning;  // another install of this package runs: this one does not start
     std::wstring CMDParameterError;
     std::wstring BeforeUnInstallPrompt;
     std::wstring DeletePrinterSucceed;

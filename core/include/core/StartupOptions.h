@@ -6,15 +6,49 @@
 
 namespace core {
 
+// What a run started with switches does instead of showing its windows.
+enum class UnattendedAction { None, Install, Remove, List, Usage };
+
+// The switches for administrators, after the positional parameters.
+struct UnattendedOptions {
+    UnattendedAction action = UnattendedAction::None;
+    std::wstring entry;     // /install: an entry's index in Setup.Ini or its PrinterName
+    std::wstring queue;     // /remove: the queue to delete with its driver
+    std::wstring port;      // /port: the offline install's port
+    std::wstring logFile;   // /log: the log file, as given
+    std::wstring listFile;  // /list: the listing's file; empty: the console
+    bool quiet = false;     // /quiet: no window and no box at all
+    bool noRestart = false; // /norestart: never restart Windows
+    std::wstring error;     // what is wrong with the switches; empty when nothing is
+};
+
 struct StartupOptions {
     std::wstring language;   // "EN", "SC" or "TC" as given, or empty: the system decides
     bool managerMode = false; // the printer and port manager is the main window
+    UnattendedOptions unattended;
+
+    // Switches were given: the run is an unattended one (or a bad one).
+    [[nodiscard]] bool Unattended() const noexcept {
+        return unattended.action != UnattendedAction::None || !unattended.error.empty();
+    }
 };
 
-// Parameters after the program name. The first is a language when it is
-// EN, SC or TC in any case; the second selects the manager only when at
-// least two parameters are present. Anything else is ignored.
+// Parameters after the program name. The positional ones come first and
+// end at the first switch (a parameter beginning with "/"): the first is a
+// language when it is EN, SC or TC in any case; the second selects the
+// manager only when at least two positional parameters are present; more
+// are ignored. The switches follow; anything wrong with them is described
+// in `unattended.error`.
 StartupOptions ParseStartupOptions(const std::vector<std::wstring>& params);
+
+// A port name an administrator may hand to the offline install: it goes
+// into the printer UI's command line, so it must be passable there as one
+// quoted argument (no double quote, no control character, no blank at
+// either end) and be of a sensible length.
+bool IsPassablePortName(const std::wstring& port);
+
+// The switches, one a line, for the console, the log and the usage box.
+std::wstring UnattendedUsage();
 
 // Suffix of the embedded language file: from the language parameter when
 // one was given, otherwise from the system language ("EN", "CN", "CHT").

@@ -8,6 +8,7 @@
 
 #include "AppState.h"
 #include "Forms.h"
+#include "Unattended.h"
 #include "Workspace.h"
 #include "core/StartupOptions.h"
 #include "uMain.h"
@@ -56,6 +57,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
     ::InitCommonControlsEx(&icc);
 
     const core::StartupOptions options = core::ParseStartupOptions(CommandLineParameters());
+    // Switches for administrators: no window of the installer's own.
+    if (options.Unattended()) return RunUnattended(options);
     {
         // Windows that are not shown at start are made when first needed.
         ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
@@ -65,6 +68,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
             if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
             UseLanguageErrorTitle();
+            OpenInstallLog();  // for a user to send to support
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
             // In manager mode the manager is the main window; the installer window is made too, never shown.

@@ -13,6 +13,7 @@
 #include "ConfigFiles.h"
 #include "FolderSecurity.h"
 #include "MyUtils.h"
+#include "StepLog.h"
 #include "core/StartupOptions.h"
 #include "win/Files.h"
 #include "win/Text.h"
@@ -178,7 +179,7 @@ bool IsWow64() {
     return wow64 != FALSE;
 }
 
-TResLoadResult ResLoad(const std::wstring& language) {
+TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
 
     const std::wstring resource = ProgramPath() + L"Resource";
@@ -210,7 +211,7 @@ TResLoadResult ResLoad(const std::wstring& language) {
     g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
     if (!win::FileExists(g_strSetupIni)) {
         const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
-        ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
+        if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
         return TResLoadResult::SetupIniMissing;
     }
     LoadInstallInfos(g_InstallInfos, g_strSetupIni, {ProgramPath(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
@@ -220,4 +221,15 @@ TResLoadResult ResLoad(const std::wstring& language) {
 
 void ResUnload() {
     if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);
+}
+
+std::wstring InstallLogPath() { return win::ExtractFileDir(g_strTempDir) + L"\\install.log"; }
+
+void OpenInstallLog() {
+    const std::wstring path = InstallLogPath();
+    // A log kept growing over many installs starts again past 1 MB.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && (data.nFileSizeHigh || data.nFileSizeLow > (1u << 20)))
+        ::DeleteFileW(path.c_str());
+    steplog::Open(path);
 }

@@ -16,8 +16,16 @@ enum class TResLoadResult { Ready, SetupIniMissing };
 // Creates the workspace, extracts the language file and the helper
 // binaries, and loads Setup.Ini and the language file. Raises
 // EStartupError or core::EConfigError; a missing Setup.Ini has been
-// reported to the user when SetupIniMissing comes back.
-TResLoadResult ResLoad(const std::wstring& language);
+// reported to the user (with `reportMissingIni`) when SetupIniMissing
+// comes back.
+TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni = true);
+
+// The step log of interactive installs (and of unattended ones without
+// /log:), beside the workspaces in the folder that holds them (protected
+// like them in an elevated run); ResLoad has made that folder.
+std::wstring InstallLogPath();
+// Opens that log for the step log.
+void OpenInstallLog();
 // Deletes the workspace, best effort.
 void ResUnload();
 

@@ -50,6 +50,7 @@ struct TInstallContext {
     TWindowsInfo Windows;
     HWND Owner = nullptr;       // owns the library's boxes; the bridge reports to it
     core::strInstaller Texts;   // the language file's dialog texts
+    std::wstring OfflinePort;   // an administrator's port for the offline install; empty: a USB port found or LPT1:
 
     // The entry's INF for this Windows: INFX64 on 64-bit Windows, else INF2K.
     const std::wstring& EntryInf() const noexcept { return Windows.Is64BitWindows() ? Entry.INFX64 : Entry.INF2K; }

@@ -7,7 +7,25 @@
 #include "MyUtils.h"
 #include "UnInstallFunc.h"
 #include "UsbPort.h"
+#include "StepLog.h"
 #include "win/Files.h"
+#include "win/Text.h"
+
+namespace {
+
+std::wstring Hex(DWORD code) {
+    wchar_t text[16];
+    swprintf(text, 16, L"0x%08X", static_cast<unsigned>(code));
+    return text;
+}
+
+}  // namespace
+
+std::wstring CodeWithText(DWORD code) {
+    std::wstring text = std::to_wstring(code) + L" (" + Hex(code) + L")";
+    const std::wstring reason = win::systemErrorText(code);
+    return reason.empty() ? text : text + L": " + reason;
+}
 
 void TInstallEngine::SetContext(TInstallContext ctx) {
     m_ctx = std::move(ctx);
@@ -21,6 +39,11 @@ void TInstallEngine::Install(TInstallContext ctx) {
     InstallSelectPrinter(true);
 }
 
+void TInstallEngine::Log(const std::wstring& line) {
+    steplog::Write(line);
+    m_host.Log(line);
+}
+
 int TInstallEngine::Ask(TPromptKind kind, const std::wstring& text, const std::wstring& caption, UINT type) {
     return m_host.Ask({kind, text, caption, type});
 }
@@ -29,13 +52,20 @@ bool TInstallEngine::OlderDriverCheck() {
     const TRunning running(*this);
     const core::TRInstallInfo& entry = m_ctx.Entry;
     const core::strInstaller& t = m_ctx.Texts;
-    if (entry.MustUninstallForGDP.empty()) return true;
+    if (entry.MustUninstallForGDP.empty()) {
+        Log(L"Older driver check: the entry requires no version.");
+        return true;
+    }
     bool older = false;
-    Blocking([&] {
-        std::vector<std::wstring> queues;
-        older = InstalledDriverIsOlder(entry.PrinterName, entry.MustUninstallForGDP, queues);
-    });
-    if (!older) return true;
+    std::vector<std::wstring> queues;
+    Blocking([&] { older = InstalledDriverIsOlder(entry.PrinterName, entry.MustUninstallForGDP, queues); });
+    if (!older) {
+        Log(L"Older driver check: no installed driver of " + entry.PrinterName + L" is older than " +
+            entry.MustUninstallForGDP + L".");
+        return true;
+    }
+    Log(L"Older driver check: the installed driver of " + entry.PrinterName + L" is older than " +
+        entry.MustUninstallForGDP + L"; its queues: " + std::to_wstring(queues.size()) + L".");
     if (Ask(TPromptKind::UninstallOlderDriver, t.InstallBeforeNeedUninstall, t.NoticeTitle, MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return false;
@@ -43,6 +73,8 @@ bool TInstallEngine::OlderDriverCheck() {
     bool removed = false;
     uint8_t code = 0;
     Blocking([&] { removed = RemoveOlderDriverQueues(m_ctx.Removal(), entry.PrinterName, entry.MustUninstallForGDP, code); });
+    Log(removed ? std::wstring(L"Older driver removed.")
+                : L"Older driver not removed: code " + std::to_wstring(code) + L".");
     if (removed) return true;
     switch (code) {
     case 1:
@@ -93,11 +125,12 @@ std::optional<std::wstring> TInstallEngine::StageDriverFiles() {
     std::optional<std::wstring> inf;
     const TBufferEnding ending = m_host.Style().Staging;
     Blocking([&] { inf = BufferDriverFiles(m_ctx, ending); });
+    if (inf) Log(L"Driver package staged and registered: " + *inf);
     return inf;
 }
 
 void TInstallEngine::StagingFailed() {
-    m_host.Log(L"The driver files could not be staged and registered.");
+    Log(L"The driver files could not be staged and registered.");
     m_host.SetProgress(TInstallProgress::IPInstalled);
     if (m_host.Style().ReportStagingFailure) InstallFailPrompt(kStagingCancelled);
 }
@@ -119,7 +152,7 @@ void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not 
     Blocking([&] { probe = ExistReqInlineSetupDevice(m_ctx); });
     const DWORD b = probe.Code;
     bool installFinish = probe.Installed;
-    m_host.Log(L"Probe code " + std::to_wstring(b) + (installFinish ? L", installed by the probe" : L""));
+    Log(L"Probe: code " + CodeWithText(b) + (installFinish ? L"; the probe installed the driver." : L""));
 
     if (b == ReqOfflineInstall) {
         // A queue of the model is online already: a fresh copy of the package, installed offline.
@@ -130,28 +163,35 @@ void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not 
 
     m_outcome.OnlineInstall = false;
     if (b != 0) {
-        if (b == kNoSuchDevice || b == kNoDeviceSelected)
-            Blocking([&] { port = GetOnlineUSBPortForNotInstallDriver(entry.PrinterName, entry.PrinterHWID); });
-        if (port.empty()) port = L"LPT1:";
+        if (!m_ctx.OfflinePort.empty()) {
+            port = m_ctx.OfflinePort;  // the administrator's choice
+        } else {
+            if (b == kNoSuchDevice || b == kNoDeviceSelected)
+                Blocking([&] { port = GetOnlineUSBPortForNotInstallDriver(entry.PrinterName, entry.PrinterHWID); });
+            if (port.empty()) port = L"LPT1:";
+        }
     } else if (installFinish) {
         std::vector<std::wstring> after = PrintersWithPrefix(entry.PrinterName);
         RemoveListedItems(after, m_outcome.PrintersBefore);
         m_outcome.PrintersAfter = after;
         if (after.empty()) {
-            m_host.Log(L"The probe installed the driver, but no new queue is found.");
+            Log(L"The probe installed the driver, but no new queue is found.");
             installFinish = false;
         } else {
             m_outcome.InstallingPrinter = after.back();
+            Log(L"Online install: the probe made the queue " + after.back() + L".");
             instSucc = true;
             m_outcome.OnlineInstall = true;
         }
     } else {
+        Log(m_ctx.Windows.UsesBridge() ? L"Online install through the 64-bit bridge." : L"Online install.");
         switch (PrinterOnLineInstall3264()) {
         case TOnlineResult::Installed:
             m_outcome.OnlineInstall = installFinish = instSucc = true;
             break;
         case TOnlineResult::Failed:
             m_outcome.OnlineInstall = installFinish = false;
+            Log(L"The online install failed: code " + CodeWithText(m_outcome.LastErrorCode) + L".");
             break;
         case TOnlineResult::Aborted:
             // The bridge may have installed something before it ended:
@@ -161,6 +201,7 @@ void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not 
     }
 
     if (!m_outcome.OnlineInstall && !installFinish) {
+        Log(L"Offline install on port " + port + L".");
         TUIAddPrinterResult added;
         Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port}); });
         m_outcome.LastErrorCode = added.Code;
@@ -171,6 +212,8 @@ void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not 
             m_outcome.InstallPortName = port;
         }
         m_outcome.OnlineInstall = false;
+        Log(instSucc ? L"The printer UI made the queue " + added.InstalledName + L"."
+                     : L"The printer UI made no queue: code " + CodeWithText(added.Code) + L".");
     }
 
     if (instSucc && installFinish)
@@ -194,7 +237,7 @@ TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {
             m_host.ArmBridgeWatchdog(true);
             result = WaitForBridge(std::move(started.Bridge64));
         } else {
-            m_host.Log(L"The bridge did not start: the online install is not possible.");
+            Log(L"The bridge did not start: the online install is not possible.");
         }
     } else {
         TOnlineInstall online;
@@ -237,12 +280,12 @@ TOnlineResult TInstallEngine::WaitForBridge(win::KernelHandle bridge) {
         report = m_bridgeReport;
     }
     if (!report) {
-        m_host.Log(L"The bridge ended without reporting.");
+        Log(L"The bridge ended without reporting.");
         return TOnlineResult::Aborted;
     }
     if (report->succeeded) return TOnlineResult::Installed;
     m_outcome.LastErrorCode = report->code;
-    m_host.Log(L"The bridge reported a failed online install, code " + std::to_wstring(report->code));
+    Log(L"The bridge reported a failed online install, code " + std::to_wstring(report->code));
     return TOnlineResult::Failed;
 }
 

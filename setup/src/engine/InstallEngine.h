@@ -21,6 +21,9 @@ inline constexpr DWORD kNoDeviceSelected = 0xE000020D;   // read like kNoSuchDev
 inline constexpr DWORD kStagingCancelled = 0xE000022F;   // staging failed: reported as a cancellation
 inline constexpr DWORD kBridgeAborted = ERROR_PROCESS_ABORTED;  // the bridge ended without reporting
 
+// A code for the log: decimal, hexadecimal and the system's text for it.
+std::wstring CodeWithText(DWORD code);
+
 // How the online install went.
 enum class TOnlineResult {
     Installed,
@@ -90,6 +93,8 @@ private:
     void Blocking(F&& work) {
         m_host.RunBlocking(work);
     }
+    // A step for the step log and the host.
+    void Log(const std::wstring& line);
     int Ask(TPromptKind kind, const std::wstring& text, const std::wstring& caption, UINT type);
 
     std::optional<std::wstring> StageDriverFiles();

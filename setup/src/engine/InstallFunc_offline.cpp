@@ -9,6 +9,7 @@
 #include "MyUtils.h"
 #include "PrintUtils.h"
 #include "PrinterUtils.h"
+#include "StepLog.h"
 #include "core/ArgQuote.h"
 #include "tcpxcv.h"
 #include "win/Spooler.h"
@@ -50,7 +51,11 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
 
     TUIAddPrinterResult result;
     std::vector<std::wstring> output;
-    if (RunCMD(command, output) < 0) return result;
+    steplog::Write(L"Printer UI: " + command);
+    if (RunCMD(command, output) < 0) {
+        steplog::Write(L"The printer UI could not be run.");
+        return result;
+    }
 
     std::vector<std::wstring> after = PrintersWithPrefix(printerName);
     if (after.size() == before.size() + 1) {
@@ -67,15 +72,27 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
 }
 
 bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
-    if (info.bSetDefault) SetDefaultPrinterName(info.OrgName);  // a failure leaves the rest to do
+    const std::wstring& q = info.OrgName;
+    if (info.bSetDefault)  // a failure leaves the rest to do
+        steplog::Write(L"Setting of " + q + L": default printer" +
+                       (SetDefaultPrinterName(q) ? L"." : L" not set: " + std::to_wstring(::GetLastError())));
 
-    if (!win::OpenPrinterHandle(info.OrgName.c_str())) return false;
+    if (!win::OpenPrinterHandle(q.c_str())) {
+        steplog::Write(L"Settings of " + q + L": the queue cannot be opened: " + std::to_wstring(::GetLastError()));
+        return false;
+    }
     wchar_t raw[] = L"RAW";
     PRINTER_DEFAULTSW all{raw, nullptr, PRINTER_ALL_ACCESS};
-    win::PrinterHandle h = win::OpenPrinterHandle(info.OrgName.c_str(), &all);
-    if (!h) return false;
+    win::PrinterHandle h = win::OpenPrinterHandle(q.c_str(), &all);
+    if (!h) {
+        steplog::Write(L"Settings of " + q + L": the queue cannot be opened to change it: " + std::to_wstring(::GetLastError()));
+        return false;
+    }
     auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) { return ::GetPrinterW(h.get(), 2, b, n, needed); });
-    if (!bytes || bytes->size() < sizeof(PRINTER_INFO_2W)) return false;
+    if (!bytes || bytes->size() < sizeof(PRINTER_INFO_2W)) {
+        steplog::Write(L"Settings of " + q + L": the queue's settings cannot be read.");
+        return false;
+    }
     auto& p = *reinterpret_cast<PRINTER_INFO_2W*>(bytes->data());
 
     // Every string the record points to below must outlive SetPrinterW.
@@ -94,9 +111,14 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
                 p.pDevMode = dm;
             }
         }
+        steplog::Write(L"Setting of " + q + L": default form " + info.DefaultForm +
+                       (p.pDevMode ? L"." : L" not possible: the driver gives no document settings."));
     }
 
-    if (!newName.empty() && newName != info.OrgName) p.pPrinterName = newName.data();
+    if (!newName.empty() && newName != info.OrgName) {
+        p.pPrinterName = newName.data();
+        steplog::Write(L"Setting of " + q + L": new name " + newName + L".");
+    }
 
     if (!shareName.empty()) {
         p.pShareName = shareName.data();
@@ -104,6 +126,7 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
     } else {
         p.Attributes &= ~DWORD{PRINTER_ATTRIBUTE_SHARED};
     }
+    steplog::Write(L"Setting of " + q + L": sharing " + (shareName.empty() ? L"off." : L"as " + shareName + L"."));
 
     std::wstring port = info.Port;
     if (StartsWithNoCase(port, L"ADDLOCAL:")) {
@@ -111,7 +134,13 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
         // A port that still does not exist leaves the queue's port as it is.
         if (!PortExists(port)) AddLocalPort(port);
     }
-    if (PortExists(port)) p.pPortName = port.data();
+    if (PortExists(port)) {
+        p.pPortName = port.data();
+        steplog::Write(L"Setting of " + q + L": port " + port + L".");
+    } else if (!port.empty()) {
+        steplog::Write(L"Setting of " + q + L": the port " + port + L" does not exist; the port stays " +
+                       (p.pPortName ? p.pPortName : L"") + L".");
+    }
 
     std::wstring processor = info.Process.empty() ? L"WinPrint" : info.Process;
     p.pPrintProcessor = processor.data();
@@ -119,7 +148,12 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
         p.Attributes &= ~DWORD{PRINTER_ATTRIBUTE_RAW_ONLY};
     else
         p.Attributes |= PRINTER_ATTRIBUTE_RAW_ONLY;
+    steplog::Write(L"Setting of " + q + L": print processor " + processor +
+                   (processor == L"WinPrint" ? L"." : L", RAW data only."));
 
     ::SetLastError(ERROR_SUCCESS);
-    return ::SetPrinterW(h.get(), 2, bytes->data(), 0) != FALSE;
+    const bool written = ::SetPrinterW(h.get(), 2, bytes->data(), 0) != FALSE;
+    steplog::Write(L"Settings of " + q + (written ? std::wstring(L" written.")
+                                                   : L" not written: " + std::to_wstring(::GetLastError())));
+    return written;
 }

@@ -45,6 +45,14 @@ struct TInstallStyle {
     bool AfterRunAfterOnlineInstall = false;
 };
 
+// How an outcome handler ended an install (a retry it asks for ends it again).
+struct TInstallReport {
+    bool Succeeded = false;
+    std::wstring Queue, Port;    // the new queue and its port (success)
+    bool RestartNeeded = false;  // its print processor was set: some settings take effect after a restart
+    DWORD Code = 0;              // the failure's code
+};
+
 class IInstallHost {
 public:
     virtual ~IInstallHost() = default;
@@ -84,6 +92,10 @@ public:
     // Windows accepted a restart: the program ends.
     virtual void EndProgram() = 0;
 
-    // A step the engine reports for diagnosis (not shown to the user).
+    // The outcome handler's report, before its box is shown.
+    virtual void InstallReported(const TInstallReport& /*report*/) {}
+
+    // A step the engine reports for diagnosis (not shown to the user); it
+    // is in the step log already.
     virtual void Log(const std::wstring& /*line*/) {}
 };

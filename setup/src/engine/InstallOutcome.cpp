@@ -23,7 +23,7 @@ void TInstallEngine::InstallSuccPrompt() {
         RemoveListedItems(m_outcome.PrintersAfter, m_outcome.PrintersBefore);
         const auto& added = m_outcome.PrintersAfter;
         if (added.empty()) {
-            m_host.Log(L"No new queue is found after the install.");
+            Log(L"No new queue is found after the install.");
         } else {
             // Of several new queues, the one on the install's port; else the last.
             name = added.back();
@@ -35,6 +35,7 @@ void TInstallEngine::InstallSuccPrompt() {
             }
         }
     }
+    Log(name.empty() ? std::wstring(L"No queue found for the install.") : L"Queue found: " + name + L".");
     if (!name.empty() && !PrinterExists(name)) {
         AddPrinterQueue(n0, name);
         if (!m_outcome.InstallPortName.empty()) SetPrinterPort(name, m_outcome.InstallPortName);
@@ -44,7 +45,10 @@ void TInstallEngine::InstallSuccPrompt() {
 
     const bool defaultPortWanted =
         PortExists(entry.DefaultPort) || core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:");
-    const std::wstring chosenPort = defaultPortWanted ? entry.DefaultPort : m_outcome.DisConnectPort;
+    // An administrator's port for the offline install stays the queue's port.
+    const bool adminPort = !m_ctx.OfflinePort.empty() && !m_outcome.OnlineInstall;
+    const std::wstring chosenPort =
+        adminPort ? m_ctx.OfflinePort : defaultPortWanted ? entry.DefaultPort : m_outcome.DisConnectPort;
     if (!name.empty()) {
         TChangePrinterInfo change;
         change.OrgName = name;
@@ -54,18 +58,24 @@ void TInstallEngine::InstallSuccPrompt() {
         change.DefaultForm = entry.DefaultForm;
         bool applied = false;
         Blocking([&] { applied = ApplyChangePrinterInfo(change); });
-        if (!applied) m_host.Log(L"The queue settings of " + name + L" were not all written.");
+        if (!applied) Log(L"The queue settings of " + name + L" were not all written.");
     }
     const bool restartNote = !entry.PrintProcess.empty();
 
-    if (!entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) m_host.OpenFile(entry.AfterRun);
+    if (!entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {
+        Log(L"Follow-up: " + entry.AfterRun);
+        m_host.OpenFile(entry.AfterRun);
+    }
 
     m_outcome.InstallPortName = name.empty() ? std::wstring() : GetPrinterPort(name);
     if (m_outcome.InstallPortName.empty()) {
-        m_host.Log(L"The new queue's port cannot be read: " + std::to_wstring(::GetLastError()));
+        Log(L"The new queue's port cannot be read: " + std::to_wstring(::GetLastError()));
         m_outcome.InstallPortName = chosenPort.empty() ? L"LPT1:" : chosenPort;
     }
     m_host.SetDriverInstallFinish();
+    Log(L"Installed: queue " + name + L" on port " + m_outcome.InstallPortName +
+        (restartNote ? L"; a restart completes the print processor's setting." : L"."));
+    m_host.InstallReported({true, name, m_outcome.InstallPortName, restartNote, 0});
 
     std::wstring text = core::FormatDialogText(t.InstallSuccessStr, {name, m_outcome.InstallPortName});
     if (restartNote) text += L"\r\n" + t.RestartPrompt;
@@ -79,6 +89,8 @@ void TInstallEngine::InstallFailPrompt(DWORD code) {
     const core::strInstaller& t = m_ctx.Texts;
     m_host.RestoreControls();
     m_outcome.LastErrorCode = code;
+    if (code != 0) Log(L"Install failed: code " + CodeWithText(code) + L".");
+    m_host.InstallReported({false, {}, {}, false, code});
     switch (code) {
     case 0:
         return;
@@ -110,7 +122,7 @@ void TInstallEngine::InstallFailPrompt(DWORD code) {
         return;
     default: {
         const std::wstring reason = win::systemErrorText(code);
-        m_host.Log(core::FormatDialogText(L"注意，安裝出錯了，原因未知。（%.8X）：\r\n%s", {code, reason}));
+        Log(core::FormatDialogText(L"注意，安裝出錯了，原因未知。（%.8X）：\r\n%s", {code, reason}));
         // Where the system has no text for the code, the code itself tells the user what went wrong.
         const std::wstring text = reason.empty() && !t.InstallFailCode.empty()
                                       ? core::FormatDialogText(t.InstallFailCode, {code})

@@ -14,6 +14,7 @@
 #include "Messages.h"
 #include "MyUtils.h"
 #include "Shell.h"
+#include "StepLog.h"
 #include "Waits.h"
 #include "core/AsciiText.h"
 #include "uManager.h"
@@ -370,8 +371,18 @@ void TFormMain::lvPrintersSelectItem() {
 void TFormMain::btnStartClick() {
     if (m_busy || m_iSelect < 0) return;
     const int chosen = m_iSelect;
+    // Two installs never run at once, in this program or another.
+    if (m_installLock.TryAcquire() == TInstallMutex::TState::Busy) {
+        steplog::Write(L"Another install of this package is running: the install does not start.");
+        ::MessageBoxW(Handle(), g_strInstaller.InstallAnotherRunning.c_str(), g_strInstaller.NoticeTitle.c_str(),
+                      MB_OK | MB_ICONWARNING);
+        return;
+    }
     // The context is the chosen entry's, copied now: what the window shows later does not change it.
-    RunInstall([this, chosen] { m_engine.Install(MakeInstallContext(chosen, Handle())); });
+    TInstallContext ctx = MakeInstallContext(chosen, Handle());
+    steplog::Write(L"Entry chosen: " + std::to_wstring(chosen) + L" " + ctx.Entry.PrinterName + L" (window).");
+    RunInstall([this, &ctx] { m_engine.Install(std::move(ctx)); });
+    m_installLock.Release();
 }
 
 void TFormMain::lvPrintersDblClick() { btnStartClick(); }

@@ -9,6 +9,7 @@
 
 #include "Forms.h"
 #include "InstallEngine.h"
+#include "InstallMutex.h"
 #include "Pictures.h"
 #include "uSearching.h"
 
@@ -85,6 +86,7 @@ private:
     ui::TLazyForm<TFormManager>& m_manager;
     ui::TLazyForm<TFormSearching> m_searching;
     TInstallEngine m_engine;
+    TInstallMutex m_installLock;  // held while this window installs
 
     std::wstring m_strManufactor;
     std::wstring m_strLogoURL;

@@ -1,0 +1,158 @@
+// The /list listing: what the spooler holds and how each install entry
+// stands against it.
+#include "Listing.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "AppState.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "UnInstallFunc.h"
+#include "UsbPort.h"
+#include "core/GpdVersion.h"
+#include "win/Files.h"
+#include "win/Spooler.h"
+#include "win/Text.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string U8(const wchar_t* text) { return text ? win::toUtf8(text) : std::string(); }
+std::string U8(const std::wstring& text) { return win::toUtf8(text); }
+
+// A spooler enumeration of records of type T.
+template <typename T, typename Call>
+std::vector<T> Enumerate(Call call, std::vector<BYTE>& storage) {
+    DWORD count = 0;
+    auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) { return call(b, n, needed, &count); });
+    if (!bytes) return {};
+    storage = std::move(*bytes);
+    const size_t fits = storage.size() / sizeof(T);
+    const auto* records = reinterpret_cast<const T*>(storage.data());
+    return std::vector<T>(records, records + std::min<size_t>(count, fits));
+}
+
+json Queues() {
+    std::wstring defaultPrinter;
+    GetDefaultPrinterName(defaultPrinter);
+    std::vector<BYTE> storage;
+    json queues = json::array();
+    for (const auto& p : Enumerate<PRINTER_INFO_2W>(
+             [](BYTE* b, DWORD n, DWORD* needed, DWORD* count) {
+                 return ::EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, b, n, needed, count);
+             },
+             storage)) {
+        const std::wstring name = p.pPrinterName ? p.pPrinterName : L"";
+        queues.push_back({{"name", U8(name)},
+                          {"port", U8(p.pPortName)},
+                          {"driver", U8(p.pDriverName)},
+                          {"processor", U8(p.pPrintProcessor)},
+                          {"default", !name.empty() && ::CompareStringOrdinal(name.c_str(), -1, defaultPrinter.c_str(), -1,
+                                                                              TRUE) == CSTR_EQUAL},
+                          {"offline", (p.Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) != 0},
+                          {"shared", (p.Attributes & PRINTER_ATTRIBUTE_SHARED) != 0}});
+    }
+    return queues;
+}
+
+json Ports() {
+    std::map<std::wstring, std::wstring> usb;
+    try {
+        for (const auto& printer : AttachedUsbPrinters()) usb[printer.Port] = printer.Printer.description;
+    } catch (const core::EUserError&) {
+        // Without the USB printer library the ports are listed without descriptions.
+    }
+    std::vector<BYTE> storage;
+    json ports = json::array();
+    for (const auto& p : Enumerate<PORT_INFO_1W>(
+             [](BYTE* b, DWORD n, DWORD* needed, DWORD* count) { return ::EnumPortsW(nullptr, 1, b, n, needed, count); },
+             storage)) {
+        const std::wstring name = p.pName ? p.pName : L"";
+        json port = {{"name", U8(name)}};
+        if (const auto it = usb.find(name); it != usb.end()) port["usbPrinter"] = U8(it->second);
+        ports.push_back(std::move(port));
+    }
+    return ports;
+}
+
+json Drivers() {
+    std::vector<BYTE> storage;
+    wchar_t all[] = L"all";
+    json drivers = json::array();
+    for (const auto& d : Enumerate<DRIVER_INFO_2W>(
+             [&](BYTE* b, DWORD n, DWORD* needed, DWORD* count) {
+                 return ::EnumPrinterDriversW(nullptr, all, 2, b, n, needed, count);
+             },
+             storage))
+        drivers.push_back({{"name", U8(d.pName)}, {"environment", U8(d.pEnvironment)}, {"version", d.cVersion}});
+    return drivers;
+}
+
+// The version line of the first printer description (GPD) in the entry's driver folder.
+std::wstring PackageGpdVersion(const TRInstallInfo& entry) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    const win::FindHandle find(::FindFirstFileW((entry.DriverDir + L"\\*.gpd").c_str(), &fd));
+    if (!find) return {};
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+    } while (::FindNextFileW(find.get(), &fd));
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        std::string text;
+        if (!win::ReadWholeFile(entry.DriverDir + L"\\" + name, text, 4u << 20)) continue;
+        if (const auto v = core::GpdFileVersion(text)) return win::fromAnsi(*v);
+    }
+    return {};
+}
+
+// How the installed driver of the entry's model stands against the package's.
+json Entry(int index) {
+    TRInstallInfo entry;
+    g_InstallInfos.GetInstallInfo(index, entry);
+    json out = {{"index", index}, {"name", U8(entry.PrinterName)}};
+    const std::wstring package = PackageGpdVersion(entry);
+    std::wstring installed;
+    std::vector<std::wstring> queues;
+    std::string state;
+    try {
+        GetInstalledGPDVersion(entry.PrinterName, queues, installed);
+    } catch (const core::EUserError&) {
+        state = "unknown";  // an installed description that cannot be read
+    }
+    if (state.empty()) {
+        if (queues.empty() && !PrinterDriverExists(entry.PrinterName))
+            state = "not installed";
+        else if (installed.empty() || package.empty())
+            state = "unknown";
+        else {
+            const core::VersionAge older = core::CompareInstalledVersion(installed, package);
+            const core::VersionAge newer = core::CompareInstalledVersion(package, installed);
+            state = older.badComponent || newer.badComponent ? "unknown"
+                    : older.older                            ? "older"
+                    : newer.older                            ? "newer"
+                                                             : "same";
+        }
+    }
+    out["packageVersion"] = U8(package);
+    out["installedVersion"] = U8(installed);
+    out["queues"] = json::array();
+    for (const auto& q : queues) out["queues"].push_back(U8(q));
+    out["state"] = state;
+    return out;
+}
+
+}  // namespace
+
+std::string PrinterSystemListing() {
+    json entries = json::array();
+    for (int i = 0; i < g_InstallInfos.Count(); ++i) entries.push_back(Entry(i));
+    const json listing = {{"queues", Queues()}, {"ports", Ports()}, {"drivers", Drivers()}, {"entries", std::move(entries)}};
+    return listing.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}

@@ -1,0 +1,371 @@
+// The unattended host of the install engine and the removal by switch.
+#include "Unattended.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "AppState.h"
+#include "Console.h"
+#include "InstallEngine.h"
+#include "InstallMutex.h"
+#include "Listing.h"
+#include "PrinterUtils.h"
+#include "Shell.h"
+#include "StepLog.h"
+#include "UnInstallFunc.h"
+#include "Waits.h"
+#include "Workspace.h"
+#include "core/AsciiText.h"
+#include "Messages.h"
+#include "win/Files.h"
+#include "win/Handle.h"
+#include "win/Text.h"
+
+namespace {
+
+// How many times a failure handler's retry is followed before the install counts as failed.
+constexpr int kMaxRetries = 3;
+
+std::wstring PromptName(TPromptKind kind) {
+    switch (kind) {
+    case TPromptKind::UninstallOlderDriver: return L"remove the older driver first?";
+    case TPromptKind::OlderDriverPrinting: return L"the older driver's queue has jobs";
+    case TPromptKind::OlderDriverNotDeleted: return L"the older driver's queue cannot be deleted";
+    case TPromptKind::RestartAfterRemoval: return L"restart Windows now?";
+    case TPromptKind::BeforeInstall: return L"is the printer connected and on?";
+    case TPromptKind::InstallSucceeded: return L"installed";
+    case TPromptKind::InstallFailedUnknown: return L"the printer UI made no new queue";
+    case TPromptKind::InstallCancelled: return L"cancelled";
+    case TPromptKind::InstallFailed: return L"failed";
+    case TPromptKind::RetryOnline: return L"retry online, install offline or stop?";
+    }
+    return L"";
+}
+
+std::wstring AnswerName(int answer) {
+    switch (answer) {
+    case IDYES: return L"Yes";
+    case IDNO: return L"No";
+    case IDCANCEL: return L"Cancel";
+    default: return L"OK";
+    }
+}
+
+// The engine's host without a window: questions get the administrator's
+// answer (with /quiet) or a box of their own; the bridge reports to a
+// message-only window of this thread.
+class TUnattendedHost final : public IInstallHost {
+public:
+    explicit TUnattendedHost(const core::UnattendedOptions& options) : m_options(options) {}
+
+    TInstallStyle Style() const override {
+        TInstallStyle style;
+        // Driver files in use: the install goes on and the exit code asks for the restart.
+        style.ContinueWithoutRestart = true;
+        return style;
+    }
+
+    int Ask(const TInstallPrompt& prompt) override {
+        int answer = 0;
+        const bool byRule = m_options.quiet || (m_options.noRestart && prompt.Kind == TPromptKind::RestartAfterRemoval);
+        if (byRule) {
+            answer = QuietAnswer(prompt.Kind);
+        } else {
+            answer = ::MessageBoxW(nullptr, prompt.Text.c_str(), prompt.Caption.c_str(),
+                                   prompt.Type | MB_SETFOREGROUND | MB_TASKMODAL);
+        }
+        steplog::Write(L"Question: " + PromptName(prompt.Kind) + L" Answer: " + AnswerName(answer) +
+                       (byRule ? L" (unattended rule)." : L" (the user)."));
+        switch (prompt.Kind) {
+        case TPromptKind::UninstallOlderDriver:
+        case TPromptKind::BeforeInstall:
+            if (answer != IDYES) m_declined = true;
+            break;
+        case TPromptKind::RetryOnline:
+            if (answer == IDCANCEL) m_declined = true;
+            break;
+        case TPromptKind::RestartAfterRemoval:
+            if (answer != IDYES) m_restartNeeded = true;
+            break;
+        default:
+            break;
+        }
+        return answer;
+    }
+
+    void RunBlocking(const std::function<void()>& work) override { ui::RunPumping(work); }
+    size_t WaitForAny(const HANDLE* handles, size_t count) override { return ui::WaitPumping(handles, count); }
+    void InstallStarting(bool /*searchFirst: there is no window to search with*/) override {}
+    void SetProgress(TInstallProgress) override {}
+    void RestoreControls() override {}
+    void InstallEnded() override {}
+    // The wait for the bridge watches its process itself.
+    void ArmBridgeWatchdog(bool) override {}
+    void RetryInstall(bool onlinePrompt) override { m_retry = onlinePrompt; }
+    void OpenFile(const std::wstring& file) override {
+        if (m_options.quiet) {
+            steplog::Write(L"Follow-up not opened: no window is shown with /quiet.");
+            return;
+        }
+        ShellOpen(nullptr, file);
+    }
+    void EndProgram() override { m_restartStarted = true; }
+    void InstallReported(const TInstallReport& report) override { m_report = report; }
+
+    std::optional<bool> TakeRetry() { return std::exchange(m_retry, std::nullopt); }
+
+    int ExitCode() const {
+        if (m_restartStarted) return kExitRestartStarted;
+        if (m_report && m_report->Succeeded) return m_report->RestartNeeded || m_restartNeeded ? kExitRestartNeeded : kExitSuccess;
+        if (m_declined) return kExitCancelled;
+        return kExitFailed;
+    }
+
+private:
+    // What an administrator wants when nobody is there to answer.
+    static int QuietAnswer(TPromptKind kind) {
+        switch (kind) {
+        case TPromptKind::UninstallOlderDriver:
+        case TPromptKind::BeforeInstall:
+            return IDYES;
+        case TPromptKind::RestartAfterRemoval:
+        case TPromptKind::RetryOnline:  // install offline
+            return IDNO;
+        default:
+            return IDOK;
+        }
+    }
+
+    const core::UnattendedOptions& m_options;
+    std::optional<bool> m_retry;
+    std::optional<TInstallReport> m_report;
+    // An older driver that stays (its queue prints, or cannot be deleted)
+    // ends the install without a report: it counts as failed.
+    bool m_declined = false, m_restartNeeded = false, m_restartStarted = false;
+};
+
+// A message-only window of this thread that hands the bridge's reports to the engine.
+class TReportWindow {
+public:
+    explicit TReportWindow(TInstallEngine& engine) {
+        static const ATOM atom = [] {
+            WNDCLASSEXW wc = {sizeof(wc)};
+            wc.lpfnWndProc = &TReportWindow::Proc;
+            wc.hInstance = ::GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"OrvandelSetupUnattended";
+            return ::RegisterClassExW(&wc);
+        }();
+        if (atom)
+            m_hwnd = ::CreateWindowExW(0, L"OrvandelSetupUnattended", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                       ::GetModuleHandleW(nullptr), &engine);
+    }
+    ~TReportWindow() {
+        if (m_hwnd) ::DestroyWindow(m_hwnd);
+    }
+    TReportWindow(const TReportWindow&) = delete;
+    TReportWindow& operator=(const TReportWindow&) = delete;
+    [[nodiscard]] HWND Handle() const noexcept { return m_hwnd; }
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
+        if (msg == WM_NCCREATE) {
+            ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
+                                reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
+        } else if (msg == ui::WM_INSTALL_SUCCEEDED || msg == ui::WM_INSTALL_FAILED) {
+            if (auto* engine = reinterpret_cast<TInstallEngine*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+                const bool succeeded = msg == ui::WM_INSTALL_SUCCEEDED;
+                steplog::Write(succeeded ? std::wstring(L"The bridge reports success.")
+                                         : L"The bridge reports a failure: code " + CodeWithText(static_cast<DWORD>(lp)));
+                engine->TakeBridgeReport(succeeded, static_cast<DWORD>(lp));
+            }
+            return 0;
+        }
+        return ::DefWindowProcW(hwnd, msg, wp, lp);
+    }
+
+    HWND m_hwnd = nullptr;
+};
+
+// Shown where a person may be: on the console, else (without /quiet) in a box.
+void Tell(const core::UnattendedOptions& options, const std::wstring& text, UINT icon) {
+    if (WriteToConsole(text + L"\r\n") || options.quiet) return;
+    ::MessageBoxW(nullptr, text.c_str(), L"Setup", MB_OK | icon | MB_SETFOREGROUND);
+}
+
+// The entry an administrator named: its index from 0, or its PrinterName in any case.
+std::optional<int> FindEntry(const std::wstring& name) {
+    const int count = g_InstallInfos.Count();
+    if (!name.empty() && name.size() <= 6 && name.find_first_not_of(L"0123456789") == std::wstring::npos) {
+        const int index = std::stoi(name);
+        if (index < count) return index;
+    }
+    for (int i = 0; i < count; ++i) {
+        TRInstallInfo info;
+        g_InstallInfos.GetInstallInfo(i, info);
+        if (::CompareStringOrdinal(info.PrinterName.c_str(), -1, name.c_str(), -1, TRUE) == CSTR_EQUAL) return i;
+    }
+    return std::nullopt;
+}
+
+int Install(const core::UnattendedOptions& o) {
+    const std::optional<int> index = FindEntry(o.entry);
+    if (!index) {
+        std::wstring names;
+        for (int i = 0; i < g_InstallInfos.Count(); ++i) {
+            TRInstallInfo info;
+            g_InstallInfos.GetInstallInfo(i, info);
+            names += (i ? L", " : L"") + std::to_wstring(i) + L" " + info.PrinterName;
+        }
+        const std::wstring text = L"Setup.Ini has no entry \"" + o.entry + L"\". Its entries: " + names + L".";
+        steplog::Write(text);
+        Tell(o, text, MB_ICONERROR);
+        return kExitBadSwitch;
+    }
+    TInstallContext ctx = MakeInstallContext(*index, nullptr);
+    steplog::Write(L"Entry chosen: " + std::to_wstring(*index) + L" " + ctx.Entry.PrinterName +
+                   (o.quiet ? L" (quiet)" : L"") + (o.port.empty() ? L"" : L", offline port " + o.port) + L".");
+    if (!o.port.empty() && !PortExists(o.port)) {
+        const std::wstring text = L"There is no port named " + o.port + L".";
+        steplog::Write(text);
+        Tell(o, text, MB_ICONERROR);
+        return kExitBadSwitch;
+    }
+    ctx.OfflinePort = o.port;
+
+    TUnattendedHost host(o);
+    TInstallEngine engine(host);
+    TReportWindow reports(engine);
+    ctx.Owner = reports.Handle();
+    engine.Install(std::move(ctx));
+    for (int retries = 0; auto retry = host.TakeRetry();) {
+        if (++retries > kMaxRetries) {
+            steplog::Write(L"The install was retried " + std::to_wstring(kMaxRetries) + L" times: it counts as failed.");
+            break;
+        }
+        steplog::Write(L"Retry " + std::to_wstring(retries) + (*retry ? L" with the online question." : L"."));
+        engine.InstallSelectPrinter(*retry);
+    }
+    return host.ExitCode();
+}
+
+int Remove(const core::UnattendedOptions& o) {
+    steplog::Write(L"Removal of the queue " + o.queue + L" with its driver.");
+    if (!PrinterExists(o.queue)) {
+        steplog::Write(L"There is no queue named " + o.queue + L".");
+        Tell(o, L"There is no printer named " + o.queue + L".", MB_ICONERROR);
+        return kExitFailed;
+    }
+    bool deleteDriver = true;
+    uint8_t code = 3;
+    ui::RunPumping([&] { code = DeletePrinterAndDriver(MakeRemovalContext(), o.queue, deleteDriver); });
+    switch (code) {
+    case 0:
+        steplog::Write(L"The queue and its driver (unless another queue uses it) are deleted.");
+        return kExitSuccess;
+    case 1:
+        steplog::Write(L"The queue has print jobs: nothing was changed (code 1).");
+        return kExitFailed;
+    case 4:
+        steplog::Write(L"The queue is deleted; its driver's files are in use: a restart completes the removal (code 4).");
+        return kExitRestartNeeded;
+    default:
+        steplog::Write(L"The queue was not deleted (code " + std::to_wstring(code) + L").");
+        return kExitFailed;
+    }
+}
+
+// Creates or replaces the file and writes the bytes; a name that opens a
+// device or a pipe instead of a file on a disk is refused before anything
+// is written.
+bool WriteListingFile(const std::wstring& path, const std::string& bytes) {
+    const win::FileHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return false;
+    }
+    DWORD written = 0;
+    return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+// The listing to the console, or to the one file the switch names.
+int List(const core::UnattendedOptions& o) {
+    const std::string listing = PrinterSystemListing();
+    if (o.listFile.empty()) {
+        if (WriteToConsole(win::fromUtf8(listing))) return kExitSuccess;
+        steplog::Write(L"There is no console to write the listing to: name a file with /list:<file>.");
+        if (!o.quiet)
+            ::MessageBoxW(nullptr, L"There is no console to write the listing to: name a file with /list:<file>.",
+                          L"Setup", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+        return kExitFailed;
+    }
+    if (WriteListingFile(o.listFile, listing)) return kExitSuccess;
+    const std::wstring text = L"The listing cannot be written to " + o.listFile + L": " + win::systemErrorText(::GetLastError());
+    steplog::Write(text);
+    Tell(o, text, MB_ICONERROR);
+    return kExitFailed;
+}
+
+int RunAction(const core::StartupOptions& options) {
+    const core::UnattendedOptions& o = options.unattended;
+    if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) {
+        steplog::Write(L"Setup.Ini is missing in the working folder: " + g_strSetupIni);
+        WriteToConsole(L"Setup.Ini is missing in the working folder: " + g_strSetupIni + L"\r\n");
+        return kExitFailed;
+    }
+    if (o.action == core::UnattendedAction::List) return List(o);
+    if (o.logFile.empty()) OpenInstallLog();
+    // Two installs (or removals) never run at once, interactive or not.
+    TInstallMutex lock;
+    switch (lock.TryAcquire()) {
+    case TInstallMutex::TState::Busy:
+        steplog::Write(L"Another install of this package is running.");
+        return kExitAnotherInstall;
+    case TInstallMutex::TState::Failed:
+        steplog::Write(L"The install lock cannot be made (" + std::to_wstring(::GetLastError()) + L"); going on without it.");
+        break;
+    case TInstallMutex::TState::Held:
+        steplog::Write(lock.InPrivateNamespace() ? L"Install lock taken (administrators' private namespace)."
+                                                 : L"Install lock taken (global name).");
+        break;
+    }
+    return o.action == core::UnattendedAction::Remove ? Remove(o) : Install(o);
+}
+
+}  // namespace
+
+int RunUnattended(const core::StartupOptions& options) {
+    const core::UnattendedOptions& o = options.unattended;
+    if (!o.logFile.empty()) {
+        wchar_t full[MAX_PATH * 4];
+        const DWORD n = ::GetFullPathNameW(o.logFile.c_str(), MAX_PATH * 4, full, nullptr);
+        const std::wstring path = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : o.logFile;
+        if (!steplog::Open(path)) Tell(o, L"The log file " + path + L" cannot be opened for appending.", MB_ICONWARNING);
+    }
+    if (!o.error.empty()) {
+        steplog::Write(L"Bad switch: " + o.error);
+        steplog::Write(core::UnattendedUsage());
+        Tell(o, o.error + L"\r\n\r\n" + core::UnattendedUsage(), MB_ICONERROR);
+        steplog::Write(L"Exit code 87.");
+        return kExitBadSwitch;
+    }
+    if (o.action == core::UnattendedAction::Usage) {
+        Tell(o, core::UnattendedUsage(), MB_ICONINFORMATION);
+        return kExitSuccess;
+    }
+    int code = kExitFailed;
+    try {
+        code = RunAction(options);
+    } catch (const core::EUserError& e) {
+        steplog::Write(L"Error: " + e.Message());
+        if (!o.quiet) Tell(o, e.Message(), MB_ICONERROR);
+    } catch (const std::exception&) {
+        steplog::Write(L"Error: the program could not go on.");
+    }
+    ResUnload();
+    steplog::Write(L"Exit code " + std::to_wstring(code) + L".");
+    return code;
+}

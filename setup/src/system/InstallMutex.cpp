@@ -1,0 +1,98 @@
+// The install lock in an administrators-only private namespace.
+#include "InstallMutex.h"
+
+#include <sddl.h>
+
+#include "win/Handle.h"
+
+namespace {
+
+constexpr wchar_t kNamespace[] = L"OrvandelDrovaneSetup";
+constexpr wchar_t kMutexInNamespace[] = L"OrvandelDrovaneSetup\\Install";
+constexpr wchar_t kGlobalMutex[] = L"Global\\OrvandelDrovaneSetupInstall";
+// Full access for the Administrators group and the system, nobody else.
+constexpr wchar_t kAdminsOnly[] = L"D:P(A;;GA;;;BA)(A;;GA;;;SY)";
+
+using CreateBoundaryFn = HANDLE(WINAPI*)(LPCWSTR, ULONG);
+using AddSidFn = BOOL(WINAPI*)(HANDLE*, PSID);
+using DeleteBoundaryFn = VOID(WINAPI*)(HANDLE);
+using CreateNamespaceFn = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
+using OpenNamespaceFn = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
+using CloseNamespaceFn = BOOLEAN(WINAPI*)(HANDLE, ULONG);
+
+template <typename F>
+F Kernel32(const char* name) {
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    return kernel ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(kernel, name))) : nullptr;
+}
+
+struct TAdminsOnly {
+    win::LocalMemory descriptor;
+    SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    TAdminsOnly() {
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminsOnly, SDDL_REVISION_1, &sd, nullptr)) {
+            descriptor.reset(sd);
+            sa.lpSecurityDescriptor = sd;
+        }
+    }
+};
+
+// The private namespace, created or opened; null where the system has none.
+HANDLE OpenAdminNamespace(SECURITY_ATTRIBUTES* sa) {
+    const auto createBoundary = Kernel32<CreateBoundaryFn>("CreateBoundaryDescriptorW");
+    const auto addSid = Kernel32<AddSidFn>("AddSIDToBoundaryDescriptor");
+    const auto deleteBoundary = Kernel32<DeleteBoundaryFn>("DeleteBoundaryDescriptor");
+    const auto createNamespace = Kernel32<CreateNamespaceFn>("CreatePrivateNamespaceW");
+    const auto openNamespace = Kernel32<OpenNamespaceFn>("OpenPrivateNamespaceW");
+    if (!createBoundary || !addSid || !deleteBoundary || !createNamespace || !openNamespace) return nullptr;
+
+    HANDLE boundary = createBoundary(kNamespace, 0);
+    if (!boundary) return nullptr;
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof sid;
+    HANDLE ns = nullptr;
+    if (::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &sidSize) && addSid(&boundary, sid)) {
+        ns = createNamespace(sa, boundary, kNamespace);
+        if (!ns && ::GetLastError() == ERROR_ALREADY_EXISTS) ns = openNamespace(boundary, kNamespace);
+    }
+    deleteBoundary(boundary);
+    return ns;
+}
+
+}  // namespace
+
+TInstallMutex::~TInstallMutex() {
+    Release();
+    m_mutex.reset();
+    if (m_namespace) {
+        if (const auto close = Kernel32<CloseNamespaceFn>("ClosePrivateNamespace")) close(m_namespace, 0);
+    }
+}
+
+TInstallMutex::TState TInstallMutex::TryAcquire() {
+    if (m_held) return TState::Held;
+    if (!m_mutex) {
+        TAdminsOnly security;
+        SECURITY_ATTRIBUTES* sa = security.sa.lpSecurityDescriptor ? &security.sa : nullptr;
+        if (!m_namespace) m_namespace = OpenAdminNamespace(sa);
+        m_mutex.reset(::CreateMutexW(sa, FALSE, m_namespace ? kMutexInNamespace : kGlobalMutex));
+        if (!m_mutex) return TState::Failed;
+    }
+    switch (::WaitForSingleObject(m_mutex.get(), 0)) {
+    case WAIT_OBJECT_0:
+    case WAIT_ABANDONED:  // an install that ended without releasing it: the lock is free now
+        m_held = true;
+        return TState::Held;
+    case WAIT_TIMEOUT:
+        return TState::Busy;
+    default:
+        return TState::Failed;
+    }
+}
+
+void TInstallMutex::Release() noexcept {
+    if (!m_held) return;
+    ::ReleaseMutex(m_mutex.get());
+    m_held = false;
+}

@@ -1,0 +1,395 @@
+// The installer run by switches, as an administrator's script runs it: the
+// installer (with the device-install library's stand-ins inside) on a copy
+// of the sample package, its exit code, what it printed, its log, and then
+// Wine's spooler.
+#include <windows.h>
+#include <winspool.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "BufferDriver.h"
+#include "DevSetupFixture.h"
+#include "EngineTestEnv.h"
+#include "InstallFunc_offline.h"
+#include "InstallMutex.h"
+#include "PrintUtils.h"
+#include "PrinterUtils.h"
+#include "SampleInstallTest.h"
+#include "SetupProcess.h"
+#include "core/ArgQuote.h"
+#include "tcpxcv.h"
+#include "win/Files.h"
+#include "win/Process.h"
+#include "win/Text.h"
+
+namespace {
+
+using namespace setuptest;
+using enginetest::EnvSwitch;
+using core::QuoteArgument;
+
+struct TRunResult {
+    DWORD exitCode = STILL_ACTIVE;
+    std::wstring output;  // what it wrote to its (redirected) standard output
+};
+
+// A copy of the sample package with the stand-in installer, its own temporary folder and a log file.
+class TPackage {
+public:
+    TPackage() {
+        win::CopyTree(SampleDir(), m_pkg.Path());
+        ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (m_pkg.Path() + L"\\setup.exe").c_str(), FALSE);
+        ::CopyFileW((win::ProgramFolder() + L"DER_ER.DLL").c_str(), (m_pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
+    }
+    std::wstring Log() const { return m_temp.Path() + L"\\admin.log"; }
+    const std::wstring& Temp() const { return m_temp.Path(); }
+
+    // Runs setup.exe with `args` and waits for its end.
+    TRunResult Run(const std::wstring& args, DWORD ms = 120000) const {
+        SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        TRunResult result;
+        if (!::CreatePipe(&readEnd, &writeEnd, &sa, 0)) return result;
+        ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW si = {sizeof(si)};
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = writeEnd;
+        si.hStdError = writeEnd;
+        si.hStdInput = nullptr;
+        const std::wstring exe = m_pkg.Path() + L"\\setup.exe";
+        std::wstring cmd = L"\"" + exe + L"\" " + args;
+        std::wstring env = Environment();
+        PROCESS_INFORMATION pi{};
+        const bool started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                              env.data(), m_pkg.Path().c_str(), &si, &pi) != FALSE;
+        ::CloseHandle(writeEnd);
+        std::string bytes;
+        if (started) {
+            char buffer[4096];
+            DWORD n = 0;
+            while (::ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n) bytes.append(buffer, n);
+            if (::WaitForSingleObject(pi.hProcess, ms) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
+            ::GetExitCodeProcess(pi.hProcess, &result.exitCode);
+            ::CloseHandle(pi.hThread);
+            ::CloseHandle(pi.hProcess);
+        }
+        ::CloseHandle(readEnd);
+        result.output = win::fromUtf8(bytes);
+        return result;
+    }
+
+    // The log's steps without their times.
+    std::vector<std::wstring> LogSteps() const {
+        std::string bytes;
+        std::vector<std::wstring> steps;
+        if (!win::ReadWholeFile(Log(), bytes)) return steps;
+        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+        const std::wstring text = win::fromUtf8(bytes);
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find(L"\r\n", at);
+            if (end == std::wstring::npos) end = text.size();
+            const std::wstring line = text.substr(at, end - at);
+            if (line.size() > 25) steps.push_back(line.substr(25));  // "YYYY-MM-DD hh:mm:ss.mmm  "
+            at = end + 2;
+        }
+        return steps;
+    }
+
+private:
+    std::wstring Environment() const {
+        std::wstring block;
+        wchar_t* env = ::GetEnvironmentStringsW();
+        for (const wchar_t* p = env; p && *p; p += wcslen(p) + 1) {
+            if (_wcsnicmp(p, L"TMP=", 4) == 0 || _wcsnicmp(p, L"TEMP=", 5) == 0) continue;
+            block += std::wstring(p) + L'\0';
+        }
+        if (env) ::FreeEnvironmentStringsW(env);
+        block += L"TMP=" + m_temp.Path() + L'\0' + L"TEMP=" + m_temp.Path() + L'\0';
+        return block + L'\0';
+    }
+
+    TempFolder m_pkg, m_temp;
+};
+
+bool HasStep(const std::vector<std::wstring>& steps, const std::wstring& start) {
+    for (const auto& s : steps)
+        if (s.rfind(start, 0) == 0) return true;
+    return false;
+}
+
+std::wstring Joined(const std::vector<std::wstring>& steps) {
+    std::wstring all;
+    for (const auto& s : steps) all += s + L"\n";
+    return all;
+}
+
+class Unattended : public enginetest::SampleInstallTest {
+protected:
+    TPackage m_pkg;
+};
+
+// An entry not attached, by its name in another case: offline on LPT1:, exit 0,
+// and the log tells the install step by step.
+TEST_F(Unattended, AQuietInstallOfAnEntryNotAttachedGoesOfflineAndLogsEachStep) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const TRunResult run = m_pkg.Run(L"/install:\"orvandel th-80\" /quiet /log:\"" + m_pkg.Log() + L"\"");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(run.output, L"");
+    const auto info = ReadPrinterInfo2(L"Orvandel TH-80");
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->PortName, L"LPT1:");
+    EXPECT_EQ(info->PrintProcessor, L"WinPrint");
+
+    const std::vector<std::wstring> steps = m_pkg.LogSteps();
+    const std::wstring staging = DriverStagingFolder(L"Orvandel", L"Orvandel TH-80");
+    const std::wstring printUi = QuoteArgument(SystemDirectory() + L"\\rundll32.exe") +
+                                 L" printui.dll,PrintUIEntry /if /b \"Orvandel TH-80\" /f \"" + staging +
+                                 L"\\OTH80.inf\" /r \"LPT1:\" /m \"Orvandel TH-80\" /q";
+    // The steps in their order; each line begins with the text given.
+    const std::vector<std::wstring> expected = {
+        L"Install lock taken (",  // in the private namespace, or (Wine, before Vista) under the global name
+        L"Entry chosen: 1 Orvandel TH-80 (quiet).",
+        L"Older driver check: the entry requires no version.",
+        L"Driver package staged and registered: " + staging + L"\\OTH80.inf",
+        L"Probe: code 3758096907 (0xE000020B)",
+        L"Offline install on port LPT1:.",
+        L"Printer UI: " + printUi,
+        L"The printer UI made the queue Orvandel TH-80.",
+        L"Queue found: Orvandel TH-80.",
+        L"Setting of Orvandel TH-80: sharing off.",
+        L"Setting of Orvandel TH-80: port LPT1:.",
+        L"Setting of Orvandel TH-80: print processor WinPrint.",
+        L"Settings of Orvandel TH-80 written.",
+        L"Installed: queue Orvandel TH-80 on port LPT1:.",
+        L"Question: installed Answer: OK (unattended rule).",
+        L"Exit code 0.",
+    };
+    ASSERT_EQ(steps.size(), expected.size()) << Joined(steps);
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(steps[i].rfind(expected[i], 0), 0u) << steps[i];
+    }
+}
+
+// Entries whose outcome differs, each with its exit code and the log line that explains it.
+TEST_F(Unattended, ExitCodesOfQuietInstalls) {
+    struct Case {
+        const char* name;
+        const wchar_t* args;
+        const wchar_t* model;
+        const wchar_t* inf;
+        const wchar_t* refuse;  // printer UI commands that fail
+        DWORD exitCode;
+        const wchar_t* step;
+        bool queue;
+    };
+    const Case cases[] = {
+        {"print processor set: restart needed", L"/install:4", L"Orvandel PT-300", L"OPT300.inf", L"", 3010,
+         L"Installed: queue Orvandel PT-300 on port FILE.PRN; a restart completes", true},
+        {"printer UI fails", L"/install:1", L"Orvandel TH-80", L"OTH80.inf", L"/if", 1603,
+         L"Install failed: code 539492353 (0x20280001)", false},
+        {"registration fails", L"/install:1", L"Orvandel TH-80", nullptr, L"", 1603,
+         L"Install failed: code 3758096943 (0xE000022F)", false},
+    };
+    spoolertest::PortCleanup ports{{L"FILE.PRN"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inf)
+            RegisterStaged(c.model, c.inf);
+        else
+            m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"");
+        EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", c.refuse);
+        ::DeleteFileW(m_pkg.Log().c_str());
+        const TRunResult run = m_pkg.Run(std::wstring(c.args) + L" /quiet /log:\"" + m_pkg.Log() + L"\"");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        const auto steps = m_pkg.LogSteps();
+        EXPECT_TRUE(HasStep(steps, c.step)) << Joined(steps);
+        EXPECT_TRUE(HasStep(steps, L"Exit code " + std::to_wstring(c.exitCode) + L".")) << Joined(steps);
+        EXPECT_EQ(PrinterExists(c.model), c.queue);
+        spoolertest::DeleteQueue(c.model);
+    }
+}
+
+// An older driver of the model goes first; its files stay in use, so the
+// quiet install goes on without a restart and asks for one by its exit code.
+TEST_F(Unattended, AnOlderDriverInUseIsReportedAsARestartNeeded) {
+    enginetest::TDriverPackage older(L"Orvandel PT-200", "1.0.0.3");
+    ASSERT_EQ(UIAddPrinter({older.Model(), older.Inf(), L"LPT1:"}).Code, 0u);
+    RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
+    EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/dd");  // the driver cannot be deleted
+    const TRunResult run = m_pkg.Run(L"/install:0 /quiet /log:\"" + m_pkg.Log() + L"\"");
+    EXPECT_EQ(run.exitCode, 3010u);
+    const auto steps = m_pkg.LogSteps();
+    for (const wchar_t* step : {L"Older driver check: the installed driver of Orvandel PT-200 is older than 1.0.0.5",
+                                L"Question: remove the older driver first? Answer: Yes (unattended rule).",
+                                L"Older driver not removed: code 4.",
+                                L"Question: restart Windows now? Answer: No (unattended rule).",
+                                L"Installed: queue Orvandel PT-200 on port LPT1:", L"Exit code 3010."})
+        EXPECT_TRUE(HasStep(steps, step)) << win::toUtf8(step) << "\n" << win::toUtf8(Joined(steps));
+    EXPECT_TRUE(PrinterExists(L"Orvandel PT-200"));
+}
+
+TEST_F(Unattended, TheAdministratorsPortIsTheQueuesPort) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const std::wstring port = L"ORVADMIN" + std::to_wstring(::GetCurrentProcessId() % 1000) + L".PRN";
+    ASSERT_TRUE(AddLocalPort(port) || PortExists(port));
+    spoolertest::PortCleanup ports{{port}};
+    // TH-80's own DefaultPort is LPT1:; the switch wins.
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /port:" + port).exitCode, 0u);
+    EXPECT_EQ(GetPrinterPort(L"Orvandel TH-80"), port);
+    spoolertest::DeleteQueue(L"Orvandel TH-80");
+
+    // A port that does not exist is refused before anything changes.
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /port:NOSUCHPORT9:").exitCode, 87u);
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+}
+
+TEST_F(Unattended, RemovalDeletesTheQueueWithItsDriver) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    ASSERT_TRUE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_EQ(m_pkg.Run(L"/remove:\"Orvandel TH-80\" /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Exit code 0.")) << Joined(m_pkg.LogSteps());
+
+    // Nothing to delete, and a queue the printer UI will not delete.
+    EXPECT_EQ(m_pkg.Run(L"/remove:\"Orvandel TH-80\"").exitCode, 1603u);
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    {
+        EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/dl");
+        ::DeleteFileW(m_pkg.Log().c_str());
+        EXPECT_EQ(m_pkg.Run(L"/remove:\"Orvandel TH-80\" /log:\"" + m_pkg.Log() + L"\"").exitCode, 1603u);
+        EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The queue was not deleted (code 3).")) << Joined(m_pkg.LogSteps());
+        EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
+    }
+}
+
+TEST_F(Unattended, AnotherInstallRunningIsReported) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    TInstallMutex other;  // as another installer holds it
+    ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 1618u);
+    EXPECT_EQ(m_pkg.Run(L"/remove:\"Orvandel TH-80\" /quiet").exitCode, 1618u);
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Another install of this package is running.")) << Joined(m_pkg.LogSteps());
+    other.Release();
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+}
+
+TEST_F(Unattended, BadSwitchesAndTheUsage) {
+    struct Case {
+        const wchar_t* args;
+        DWORD exitCode;
+        const wchar_t* says;
+        bool usage;  // the usage follows
+    };
+    const Case cases[] = {
+        {L"/?", 0, L"Usage: setup.exe [EN|SC|TC] [MANAGER] [switches]", true},
+        {L"EN /frobnicate", 87, L"Unknown switch /frobnicate.", true},
+        {L"/install:1 /port:LPT1:\\\"x /quiet", 87, L"The port name \"LPT1:\"x\" cannot be used.", true},
+        {L"/install:99 /quiet", 87, L"Setup.Ini has no entry \"99\". Its entries: 0 Orvandel PT-200, 1 Orvandel TH-80", false},
+        {L"/quiet", 87, L"Nothing to do", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << win::toUtf8(c.args));
+        ::DeleteFileW(m_pkg.Log().c_str());
+        const TRunResult run = m_pkg.Run(std::wstring(c.args) + L" /log:\"" + m_pkg.Log() + L"\"");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.output.find(c.says), std::wstring::npos) << win::toUtf8(run.output);
+        if (c.exitCode == 87) EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Exit code 87.")) << Joined(m_pkg.LogSteps());
+        EXPECT_EQ(run.output.find(L"/install:<entry>") != std::wstring::npos, c.usage) << win::toUtf8(run.output);
+    }
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
+}
+
+// The listing parsed back and compared with what the spooler itself says.
+TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    // Other test programs share this spooler: what stands before and after
+    // the listing must be in it as it is, what stands at neither time must not.
+    auto snapshot = [] {
+        std::map<std::string, std::string> queues;  // queue -> port
+        for (const auto& name : EnumPrinterNames()) queues[win::toUtf8(name)] = win::toUtf8(GetPrinterPort(name));
+        return queues;
+    };
+    const bool pt200DriverBefore = PrinterDriverExists(L"Orvandel PT-200");
+    const auto before = snapshot();
+    const TRunResult run = m_pkg.Run(L"EN /list");
+    const auto after = snapshot();
+    const bool pt200Driver = pt200DriverBefore || PrinterDriverExists(L"Orvandel PT-200");
+    ASSERT_EQ(run.exitCode, 0u);
+    const auto listing = nlohmann::json::parse(win::toUtf8(run.output), nullptr, false);
+    ASSERT_FALSE(listing.is_discarded()) << win::toUtf8(run.output);
+
+    std::map<std::string, std::string> listed;
+    std::wstring defaultPrinter;
+    GetDefaultPrinterName(defaultPrinter);
+    for (const auto& q : listing.at("queues")) {
+        listed[q.at("name").get<std::string>()] = q.at("port").get<std::string>();
+        EXPECT_EQ(q.at("default").get<bool>(), q.at("name").get<std::string>() == win::toUtf8(defaultPrinter));
+    }
+    for (const auto& [name, port] : before) {
+        const auto later = after.find(name);
+        if (later == after.end() || later->second != port) continue;  // changed meanwhile
+        ASSERT_TRUE(listed.count(name)) << name;
+        EXPECT_EQ(listed[name], port) << name;
+    }
+    for (const auto& [name, port] : listed) EXPECT_TRUE(before.count(name) || after.count(name)) << name;
+    const auto th80 = std::find_if(listing.at("queues").begin(), listing.at("queues").end(),
+                                   [](const auto& q) { return q.at("name") == "Orvandel TH-80"; });
+    ASSERT_NE(th80, listing.at("queues").end());
+    EXPECT_EQ(th80->at("driver"), "Orvandel TH-80");
+    EXPECT_EQ(th80->at("processor"), "WinPrint");
+    EXPECT_EQ(th80->at("shared"), false);
+    EXPECT_EQ(th80->at("offline"), false);
+
+    bool lpt1 = false, driver = false;
+    for (const auto& p : listing.at("ports")) lpt1 = lpt1 || p.at("name") == "LPT1:";
+    for (const auto& d : listing.at("drivers")) driver = driver || d.at("name") == "Orvandel TH-80";
+    EXPECT_TRUE(lpt1);
+    EXPECT_TRUE(driver);
+
+    // Entries in Setup.Ini's order with their state against the package.
+    const auto& entries = listing.at("entries");
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[1].at("name"), "Orvandel TH-80");
+    EXPECT_EQ(entries[1].at("state"), "same") << entries[1].dump();
+    EXPECT_EQ(entries[0].at("name"), "Orvandel PT-200");
+    if (!pt200Driver) EXPECT_EQ(entries[0].at("state"), "not installed");
+
+    // To a file the switch names: the same listing.
+    const std::wstring file = m_pkg.Temp() + L"\\printers.json";
+    ASSERT_EQ(m_pkg.Run(L"/list:\"" + file + L"\"").exitCode, 0u);
+    std::string bytes;
+    ASSERT_TRUE(win::ReadWholeFile(file, bytes));
+    const auto fromFile = nlohmann::json::parse(bytes, nullptr, false);
+    ASSERT_FALSE(fromFile.is_discarded());
+    EXPECT_EQ(fromFile.at("entries"), entries);
+    // A name that opens a device is no file for the listing.
+    const TRunResult device = m_pkg.Run(L"/list:NUL");
+    EXPECT_EQ(device.exitCode, 1603u);
+    EXPECT_NE(device.output.find(L"The listing cannot be written to NUL"), std::wstring::npos) << win::toUtf8(device.output);
+}
+
+// The shipped 32-bit installer on 64-bit Windows installs an attached printer through the bridge.
+TEST_F(Unattended, AnAttachedPrinterIsInstalledThroughTheBridge) {
+    if (sizeof(void*) != 4 || !testenv::On64BitWindows()) GTEST_SKIP() << "only the 32-bit installer on 64-bit Windows uses the bridge";
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");  // present
+    m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", L"0");
+    m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", L"LPT1:");
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+    EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 1u);
+    EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80 (Copy 1)"));
+    const auto steps = m_pkg.LogSteps();
+    EXPECT_TRUE(HasStep(steps, L"Online install through the 64-bit bridge.")) << Joined(steps);
+    EXPECT_TRUE(HasStep(steps, L"The bridge reports success.")) << Joined(steps);
+}
+
+}  // namespace
