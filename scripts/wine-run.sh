@@ -27,10 +27,31 @@ case "${1:-}" in
 esac
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${ORV_WINE_PREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wine/prefix64}
-if [ -f "$WINEPREFIX/.orv-arch" ] && [ "$(cat "$WINEPREFIX/.orv-arch")" = win32 ]; then
-  export WINEARCH=win32 WINELOADER=$loader32
-  exec "$loader32" "$@"
+loader=$loader32
+if ! [ -f "$WINEPREFIX/.orv-arch" ] || [ "$(cat "$WINEPREFIX/.orv-arch")" != win32 ]; then
+  # The 64-bit loader starts 32-bit programs itself (WOW64) where the machine allows it.
+  loader=$loader64
+else
+  export WINEARCH=win32
 fi
-# The 64-bit loader starts 32-bit programs itself (WOW64) where the machine allows it.
-export WINELOADER=$loader64
-exec "$loader64" "$@"
+export WINELOADER=$loader
+
+# Every Wine process a program starts keeps the program's standard error, and
+# some outlive it: the prefix's desktop process, started again by the first
+# window after an idle spell, lives as long as any window does. Holding ctest's
+# pipe, such a process would keep ctest waiting for the test's end until its
+# timeout. So the program writes into files that are passed on as they grow,
+# and the passing ends with the program.
+out=$(mktemp -d "${TMPDIR:-/tmp}/orv-wine-run.XXXXXX") || exit 1
+: >"$out/stdout"; : >"$out/stderr"
+"$loader" "$@" >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+tail -q -s 0.05 --pid=$pid -n +1 -f "$out/stdout" &
+t1=$!
+tail -q -s 0.05 --pid=$pid -n +1 -f "$out/stderr" >&2 &
+t2=$!
+wait $pid
+rc=$?
+wait $t1 $t2
+rm -rf "$out"
+exit $rc

@@ -436,20 +436,31 @@ TEST_F(InstallEngine, AParallelPrinterGoneIsTriedAgainWithoutAQuestion) {
     EXPECT_EQ(m_host.retries, std::vector<bool>{false});
 }
 
-TEST_F(InstallEngine, FailedStagingIsACancellationInTheClassicStyleOnly) {
+TEST_F(InstallEngine, FailedStagingIsReportedAsACancellation) {
+    const std::vector<TPromptKind> cancelled{TPromptKind::BeforeInstall, TPromptKind::InstallCancelled};
+    const std::vector<std::wstring> ended{L"starting", L"progress 3", L"restore", L"ended"};
     m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"");  // registration fails
     Install(Context());
-    EXPECT_EQ(m_host.Kinds(), (std::vector<TPromptKind>{TPromptKind::BeforeInstall, TPromptKind::InstallCancelled}));
-    EXPECT_EQ(m_host.events, (std::vector<std::wstring>{L"starting", L"progress 3", L"restore", L"ended"}));
+    EXPECT_EQ(m_host.Kinds(), cancelled);
+    EXPECT_EQ(m_host.events, ended);
     EXPECT_FALSE(PrinterExists(Model()));
 
     // The skinned style goes on with the staged INF.
     m_host.prompts.clear();
     m_host.style.Staging = TBufferEnding::Skinned;
-    m_host.style.ReportStagingFailure = false;
     Install(Context());
     EXPECT_EQ(m_host.Kinds(), (std::vector<TPromptKind>{TPromptKind::BeforeInstall, TPromptKind::InstallSucceeded}));
     EXPECT_TRUE(PrinterExists(Model()));
+
+    // A package without its INF has nothing to stage in the skinned style
+    // either: the user is told, not left with a window that just closes.
+    TInstallContext broken = Context();
+    broken.Entry.INF2K = broken.Entry.INFX64 = broken.Entry.DriverDir + L"\\MISSING.inf";
+    m_host.prompts.clear();
+    m_host.events.clear();
+    Install(broken);
+    EXPECT_EQ(m_host.Kinds(), cancelled);
+    EXPECT_EQ(m_host.events, ended);
 }
 
 TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {

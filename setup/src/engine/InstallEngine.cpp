@@ -132,7 +132,7 @@ std::optional<std::wstring> TInstallEngine::StageDriverFiles() {
 void TInstallEngine::StagingFailed() {
     Log(L"The driver files could not be staged and registered.");
     m_host.SetProgress(TInstallProgress::IPInstalled);
-    if (m_host.Style().ReportStagingFailure) InstallFailPrompt(kStagingCancelled);
+    InstallFailPrompt(kStagingCancelled);
 }
 
 void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not used*/) {

@@ -37,8 +37,6 @@ struct TInstallPrompt {
 struct TInstallStyle {
     // What staging hands back after registration (classic: the system's copy or failure).
     TBufferEnding Staging = TBufferEnding::Classic;
-    // A failed staging is reported as a cancellation (classic); otherwise the install ends quietly.
-    bool ReportStagingFailure = true;
     // A No to the restart question after a failed driver removal goes on with the install.
     bool ContinueWithoutRestart = false;
     // After a successful in-process online install the entry's AfterRun is opened there already.

@@ -239,7 +239,6 @@ LRESULT TFormInstalling::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 TInstallStyle TFormInstalling::Style() const {
     TInstallStyle style;
     style.Staging = TBufferEnding::Skinned;
-    style.ReportStagingFailure = false;
     style.ContinueWithoutRestart = true;
     style.AfterRunAfterOnlineInstall = true;
     return style;
