@@ -350,6 +350,47 @@ void CloseFolderWindows(const std::vector<HWND>& windows) {
     }
 }
 
+// A link scheme of the test's own, "httporv:", whose open command writes the
+// link it is given into a file: what a browser would get, without one.
+class TLinkRecorder {
+public:
+    explicit TLinkRecorder(std::wstring file) : m_file(std::move(file)) {
+        const std::wstring command = L"cmd.exe /c echo %1>\"" + m_file + L"\"";
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"httporv", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS)
+            return;
+        m_ok = ::RegSetValueExW(key, L"URL Protocol", 0, REG_SZ, reinterpret_cast<const BYTE*>(L""), sizeof(wchar_t)) ==
+               ERROR_SUCCESS;
+        ::RegCloseKey(key);
+        if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, L"httporv\\shell\\open\\command", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                              &key, nullptr) != ERROR_SUCCESS) {
+            m_ok = false;
+            return;
+        }
+        m_ok = m_ok && ::RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                        static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+        ::RegCloseKey(key);
+    }
+    ~TLinkRecorder() { ::RegDeleteTreeW(HKEY_CLASSES_ROOT, L"httporv"); }
+    TLinkRecorder(const TLinkRecorder&) = delete;
+    TLinkRecorder& operator=(const TLinkRecorder&) = delete;
+
+    bool Ok() const { return m_ok; }
+    // The link the command was given, once it has run.
+    std::optional<std::wstring> Opened() const {
+        auto text = win::ReadTextFile(m_file);
+        if (!text) return std::nullopt;
+        while (!text->empty() && (text->back() == L'\n' || text->back() == L'\r' || text->back() == L' ')) text->pop_back();
+        if (text->empty()) return std::nullopt;
+        return text;
+    }
+
+private:
+    std::wstring m_file;
+    bool m_ok = false;
+};
+
 TEST_F(SkinnedWindow, LinksTellWhatIsMissingOrCannotBeOpened) {
     const TNoPdfProgram noPdf;
     TSkinnedRun run(L"EN", [](const std::wstring& pkg) {
@@ -392,6 +433,50 @@ TEST_F(SkinnedWindow, LinksTellWhatIsMissingOrCannotBeOpened) {
         EXPECT_TRUE(WaitFor([&] { return !(folders = FolderWindows(L"Papers")).empty(); }, 10000)) << "no folder opened";
         CloseFolderWindows(folders);
     }
+}
+
+// A web link goes to the shell as it stands: nothing checks it as a file.
+TEST_F(SkinnedWindow, AWebLinkIsOpenedWithoutACheck) {
+    const std::wstring link = L"httporv://orvandel.example/drivers";
+    TempFolder out;
+    const TLinkRecorder recorder(out.Path() + L"\\opened.txt");
+    ASSERT_TRUE(recorder.Ok());
+    TSkinnedRun run(L"EN", [&](const std::wstring& pkg) { SetEntryKey(pkg, L"Button4Link.EN", link.c_str()); });
+    ASSERT_TRUE(run.Ready());
+    run.Click(kLinks[2]);
+    std::optional<std::wstring> opened;
+    EXPECT_TRUE(WaitFor([&] { return (opened = recorder.Opened()).has_value(); }, 15000)) << "the link was not opened";
+    EXPECT_EQ(opened.value_or(L""), link);
+    const auto box = run.Box(500);
+    EXPECT_FALSE(box) << box->text;
+}
+
+// With the background picture missing, the error is shown and start-up goes
+// on: the window keeps its own pictures from there, all four link buttons
+// included, even those whose link is empty.
+TEST_F(SkinnedWindow, AMissingBackgroundIsReportedAndTheWindowStillComes) {
+    TSkinnedRun run(L"EN", [](const std::wstring& pkg) {
+        ::DeleteFileW((pkg + L"\\Resource\\MainBack.EN.png").c_str());
+        for (const wchar_t* key : {L"Button2Link.EN", L"Button4Link.EN", L"Button5Link.EN"}) SetEntryKey(pkg, key, L"");
+    });
+    const auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->caption, L"Error");
+    EXPECT_NE(box->text.find(L"MainBack.EN.png"), std::wstring::npos) << box->text;
+    TSkinnedRun::Press(*box, IDOK);
+    ASSERT_TRUE(run.Ready());
+    run.MouseAway();
+    EXPECT_EQ(run.Pixel({400, 580}), kTitleBand);  // the design-time panel, not the picture's work area
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("Image" + std::to_string(i + 2));
+        EXPECT_EQ(run.Pixel(kLinks[i]), kButtonFace);
+    }
+    // Still a window to install from.
+    run.Click(kInstall);
+    const auto question = run.Box();
+    ASSERT_TRUE(question);
+    EXPECT_EQ(question->text.rfind(L"Please connect the PC interface cable to the printer", 0), 0u) << question->text;
+    TSkinnedRun::Press(*question, IDNO);
 }
 
 // With a PDF reader's installer named by the entry, the user is asked
