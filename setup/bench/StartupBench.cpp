@@ -1,6 +1,7 @@
 // Start-up benchmark: time from starting the installer on the sample
-// package until its main window shows, beside the same for a program that
-// only shows a window, and the size of the shipped setup.exe.
+// package (and on its skinned variant) until its main window shows, beside
+// the same for a program that only shows a window, and the size of the
+// shipped setup.exe.
 #include <windows.h>
 
 #include <algorithm>
@@ -17,8 +18,11 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// Milliseconds until the program's first visible window, or -1.
-double TimeToWindow(const std::wstring& exe, const std::wstring& dir) {
+constexpr wchar_t kClassicClass[] = L"OrvandelSetupForm", kSkinnedClass[] = L"OrvandelSetupLayered";
+
+// Milliseconds until the program's first visible window, or -1; the window
+// of class `mainClass` (or else the first one) ends it.
+double TimeToWindow(const std::wstring& exe, const std::wstring& dir, const wchar_t* mainClass = kClassicClass) {
     LARGE_INTEGER start, shown;
     QueryPerformanceCounter(&start);
     setuptest::SetupRun run(exe, L"", dir);
@@ -26,7 +30,7 @@ double TimeToWindow(const std::wstring& exe, const std::wstring& dir) {
     QueryPerformanceCounter(&shown);
     if (!w) return -1;
     // The installer's main window ends it (the first window seen may be its splash).
-    HWND main = run.WaitForWindow(L"OrvandelSetupForm", 0);
+    HWND main = run.WaitForWindow(mainClass, 0);
     PostMessageW(main ? main : w, WM_CLOSE, 0, 0);
     run.WaitExit(10000);
     return Seconds(start, shown) * 1000.0;
@@ -59,25 +63,33 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     const int runs = argc > 3 ? _wtoi(argv[3]) : 9;
-    setuptest::TempFolder pkg;
+    setuptest::TempFolder pkg, skinnedPkg;
     setuptest::MakePackage(pkg.Path());
     const std::wstring setup = pkg.Path() + L"\\setup.exe";
+    // The skinned variant: the same package with its Setup.Ini and pictures.
+    win::CopyTree(pkg.Path(), skinnedPkg.Path());
+    win::CopyTree(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), skinnedPkg.Path());
+    const std::wstring skinned = skinnedPkg.Path() + L"\\setup.exe";
 
-    TimeToWindow(argv[1], pkg.Path());  // warm the file cache and Wine's server for both
+    TimeToWindow(argv[1], pkg.Path());  // warm the file cache and Wine's server for each
     TimeToWindow(setup, pkg.Path());
-    std::vector<double> setupMs, minimalMs;
+    TimeToWindow(skinned, skinnedPkg.Path(), kSkinnedClass);
+    std::vector<double> setupMs, skinnedMs, minimalMs;
     for (int i = 0; i < runs; ++i) {
         minimalMs.push_back(TimeToWindow(argv[1], pkg.Path()));
         setupMs.push_back(TimeToWindow(setup, pkg.Path()));
+        skinnedMs.push_back(TimeToWindow(skinned, skinnedPkg.Path(), kSkinnedClass));
     }
     // The best run shows what the program costs on a quiet machine; the median how it fares among other work.
-    const double s = Median(setupMs), m = Median(minimalMs);
-    const double sBest = Best(setupMs), mBest = Best(minimalMs);
+    const double s = Median(setupMs), k = Median(skinnedMs), m = Median(minimalMs);
+    const double sBest = Best(setupMs), kBest = Best(skinnedMs), mBest = Best(minimalMs);
     const long long shipped = FileSize(argv[2]);
     wprintf(L"start-up to main window under Wine, %d runs:   median      best\n", runs);
     wprintf(L"  setup.exe on the sample package        %8.1f ms %8.1f ms\n", s, sBest);
+    wprintf(L"  skinned variant of the sample          %8.1f ms %8.1f ms\n", k, kBest);
     wprintf(L"  minimal window program                 %8.1f ms %8.1f ms\n", m, mBest);
     wprintf(L"  ratio (target at most 1.50)            %8.2f    %8.2f\n", m > 0 ? s / m : 0.0, mBest > 0 ? sBest / mBest : 0.0);
+    wprintf(L"  ratio of the skinned variant           %8.2f    %8.2f\n", m > 0 ? k / m : 0.0, mBest > 0 ? kBest / mBest : 0.0);
     wprintf(L"size of the shipped setup.exe      %8.2f MB  (%lld bytes; target at most 2 MB)\n",
             static_cast<double>(shipped) / (1024.0 * 1024.0), shipped);
     return 0;

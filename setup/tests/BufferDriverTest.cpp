@@ -302,7 +302,8 @@ TEST_F(BufferDriver, ModelNamesWithASlashOrATrailingDotInstall) {
         m_info.INF2K = m_info.INFX64 = package.Inf();
         const auto oemInf = Buffer(TBufferEnding::Skinned);
         EXPECT_EQ(oemInf, drivers + c.folder + L"\\OTEST.inf");
-        for (const wchar_t* file : {L"OTEST.inf", L"OTEST.GPD"}) EXPECT_TRUE(win::FileExists(drivers + c.folder + L"\\" + file));
+        for (const std::wstring& file : {std::wstring(L"OTEST.inf"), package.DataFile()})
+            EXPECT_TRUE(win::FileExists(drivers + c.folder + L"\\" + file)) << file;
         if (!oemInf) continue;
         // The printer UI finds the model in the staged INF and names the queue after it.
         const TUIAddPrinterResult added = UIAddPrinter({c.model, *oemInf, L"LPT1:"});

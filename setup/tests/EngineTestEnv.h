@@ -40,26 +40,37 @@ inline std::string Narrow(const std::wstring& s) {
 }
 
 // A driver package for one model: the sample's PT-200 GPD (with the version
-// line given) and an INF listing the model, in a temporary folder.
+// line given) and an INF listing the model, in a temporary folder. The data
+// file's name is the package's own: the spooler keeps every driver's files
+// in one folder, where tests running side by side would otherwise replace
+// each other's GPD (and its version) or collide copying it.
 class TDriverPackage {
 public:
-    explicit TDriverPackage(const std::wstring& model, const std::string& gpdVersion = "1.0.0.5") : m_model(model) {
-        const std::string m = Narrow(model);
+    explicit TDriverPackage(const std::wstring& model, const std::string& gpdVersion = "1.0.0.5")
+        : m_model(model), m_dataFile(UniqueDataFile()) {
+        const std::string m = Narrow(model), gpd = Narrow(m_dataFile);
         setuptest::WriteText(Inf(),
             "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\nProvider=%ProviderName%\r\n"
             "DriverVer=06/30/2013,1.0.0.5\r\n\r\n[Manufacturer]\r\n%ProviderName%=Orvandel,NTx86,NTamd64\r\n\r\n"
             "[Orvandel.NTx86]\r\n\"" + m + "\"=DRIVER,USBPRINT\\OrvandelTest\r\n\r\n"
             "[Orvandel.NTamd64]\r\n\"" + m + "\"=DRIVER,USBPRINT\\OrvandelTest\r\n\r\n"
-            "[DRIVER]\r\nCopyFiles=DRIVERFILES\r\nDataFile=OTEST.GPD\r\n\r\n[DRIVERFILES]\r\nOTEST.GPD\r\n\r\n"
+            "[DRIVER]\r\nCopyFiles=DRIVERFILES\r\nDataFile=" + gpd + "\r\n\r\n[DRIVERFILES]\r\n" + gpd + "\r\n\r\n"
             "[Strings]\r\nProviderName=\"Orvandel\"\r\n");
-        setuptest::WriteText(m_dir.Path() + L"\\OTEST.GPD",
+        setuptest::WriteText(m_dir.Path() + L"\\" + m_dataFile,
             "*%\r\n*GPDSpecVersion: \"1.0\"\r\n*GPDFileVersion: \"" + gpdVersion + "\"\r\n*ModelName: \"" + m + "\"\r\n");
     }
     std::wstring Inf() const { return m_dir.Path() + L"\\OTEST.inf"; }
     const std::wstring& Model() const { return m_model; }
+    const std::wstring& DataFile() const { return m_dataFile; }
 
 private:
-    std::wstring m_model;
+    static std::wstring UniqueDataFile() {
+        static LONG made = 0;
+        return L"OT" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(::InterlockedIncrement(&made)) +
+               L".GPD";
+    }
+
+    std::wstring m_model, m_dataFile;
     setuptest::TempFolder m_dir;
 };
 

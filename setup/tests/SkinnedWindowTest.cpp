@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -126,6 +127,7 @@ public:
         MouseAway();
     }
     ~TSkinnedRun() {
+        if (testing::Test::HasFailure()) ShowTheScreen();
         if (m_main && ::IsWindow(m_main)) ::PostMessageW(m_main, WM_CLOSE, 0, 0);
         m_run->WaitExit(5000);
     }
@@ -179,6 +181,28 @@ public:
     }
 
 private:
+    static BOOL CALLBACK PrintVisibleWindow(HWND h, LPARAM) {
+        if (!::IsWindowVisible(h)) return TRUE;
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(h, &pid);
+        RECT r{};
+        ::GetWindowRect(h, &r);
+        std::printf("  pid %lu  %s  \"%s\"  (%ld,%ld)-(%ld,%ld)\n", pid, win::toUtf8(WindowClass(h)).c_str(),
+                    win::toUtf8(WindowText(h)).c_str(), r.left, r.top, r.right, r.bottom);
+        return TRUE;
+    }
+    // What the screen showed when the test failed: the visible windows in
+    // the output and a picture of the whole screen beside the screenshots.
+    void ShowTheScreen() const {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name = info ? info->name() : "unknown";
+        const std::wstring shot = testenv::WinePath(ORV_SHOTS_DIR) + L"\\failed_" + win::fromAnsi(name) + L".bmp";
+        testenv::SaveScreenshot(::GetDesktopWindow(), shot);
+        std::printf("installer pid %lu; visible windows, topmost first (screen picture: %s):\n", Pid(),
+                    win::toUtf8(shot).c_str());
+        ::EnumWindows(PrintVisibleWindow, 0);
+    }
+
     TempFolder m_pkg, m_temp;
     std::unique_ptr<SetupRun> m_run;
     HWND m_main = nullptr;
