@@ -45,13 +45,21 @@ constexpr POINT kInstall = {553, 169}, kDecoration = {553, 218}, kManager = {550
 constexpr POINT kLinks[4] = {{550, 326}, {550, 374}, {550, 421}, {550, 469}};  // Image2 ... Image5
 
 // Real input, as the user's mouse makes it: the window under the cursor gets it.
+// The display's pointer is shared with the other prefix's tests, while each
+// Wine server remembers where it last put it and moves nothing when asked
+// for that place again: so the pointer goes through a neighbouring point,
+// and the last move always moves it.
 void MouseTo(POINT screen) {
-    INPUT in = {};
-    in.type = INPUT_MOUSE;
-    in.mi.dx = MulDiv(screen.x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
-    in.mi.dy = MulDiv(screen.y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    ::SendInput(1, &in, sizeof in);
+    const auto move = [](int x, int y) {
+        INPUT in = {};
+        in.type = INPUT_MOUSE;
+        in.mi.dx = MulDiv(x, 65535, ::GetSystemMetrics(SM_CXSCREEN) - 1);
+        in.mi.dy = MulDiv(y, 65535, ::GetSystemMetrics(SM_CYSCREEN) - 1);
+        in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        ::SendInput(1, &in, sizeof in);
+    };
+    move(screen.x + 1, screen.y + 1);
+    move(screen.x, screen.y);
 }
 void MouseButton(bool down) {
     INPUT in = {};
@@ -157,6 +165,14 @@ public:
         return client;
     }
     COLORREF Pixel(POINT client) const { return ScreenPixel(Screen(client)); }
+    // Whether the screen shows `colour` at a client point within `ms`: a
+    // window just shown may not have painted yet, and until it has, the
+    // screen still shows what was there before.
+    testing::AssertionResult Shows(POINT at, COLORREF colour, DWORD ms = 3000) const {
+        if (WaitFor([&] { return Pixel(at) == colour; }, ms)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "(" << at.x << "," << at.y << ") shows " << std::hex << Pixel(at)
+                                           << " instead of " << colour;
+    }
     // Moves the mouse onto a client point and waits until what is there shows `colour`.
     bool HoverShows(POINT over, POINT at, COLORREF colour) const {
         MouseTo(Screen(over));
@@ -263,14 +279,14 @@ TEST_F(SkinnedWindow, IsShapedByItsKeyColourAndShowsTheLinkedButtons) {
         run.MouseAway();
         // The margin is see-through; the title band and the work area are the background's.
         EXPECT_NE(run.Pixel({3, 300}), kKey);
-        EXPECT_EQ(run.Pixel({400, 40}), kTitleBand);
-        EXPECT_EQ(run.Pixel({400, 580}), kWorkArea);
-        EXPECT_TRUE(WaitFor([&] { return run.Pixel(kInstall) == kButtonFace; }, 3000));
-        EXPECT_EQ(run.Pixel(kManager), kButtonFace);  // PrinterManager=1
+        EXPECT_TRUE(run.Shows({400, 40}, kTitleBand));
+        EXPECT_TRUE(run.Shows({400, 580}, kWorkArea));
+        EXPECT_TRUE(run.Shows(kInstall, kButtonFace));
+        EXPECT_TRUE(run.Shows(kManager, kButtonFace));  // PrinterManager=1
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE("Image" + std::to_string(i + 2));
             const bool shown = !c.onlyButton3 || i == 1;
-            EXPECT_EQ(run.Pixel(kLinks[i]), shown ? kButtonFace : kWorkArea);
+            EXPECT_TRUE(run.Shows(kLinks[i], shown ? kButtonFace : kWorkArea));
         }
     }
 }
@@ -279,12 +295,12 @@ TEST_F(SkinnedWindow, ButtonsShowTheirHoverPicturesAndTheInstallButtonItsDecorat
     TSkinnedRun run;
     ASSERT_TRUE(run.Ready());
     EXPECT_TRUE(run.HoverShows(kInstall, kInstall, kButtonHover));
-    EXPECT_EQ(run.Pixel(kDecoration), kButtonHover);
+    EXPECT_TRUE(run.Shows(kDecoration, kButtonHover));
     EXPECT_TRUE(run.HoverShows(kLinks[0], kLinks[0], kButtonHover));
-    EXPECT_EQ(run.Pixel(kInstall), kButtonFace);  // left: normal again
-    EXPECT_EQ(run.Pixel(kDecoration), kButtonFace);
+    EXPECT_TRUE(run.Shows(kInstall, kButtonFace));  // left: normal again
+    EXPECT_TRUE(run.Shows(kDecoration, kButtonFace));
     run.MouseAway();
-    EXPECT_TRUE(WaitFor([&] { return run.Pixel(kLinks[0]) == kButtonFace; }, 3000));
+    EXPECT_TRUE(run.Shows(kLinks[0], kButtonFace));
 }
 
 TEST_F(SkinnedWindow, TheTitleAreaDragsTheWindowDownToRow94) {
@@ -490,10 +506,10 @@ TEST_F(SkinnedWindow, AMissingBackgroundIsReportedAndTheWindowStillComes) {
     TSkinnedRun::Press(*box, IDOK);
     ASSERT_TRUE(run.Ready());
     run.MouseAway();
-    EXPECT_EQ(run.Pixel({400, 580}), kTitleBand);  // the design-time panel, not the picture's work area
+    EXPECT_TRUE(run.Shows({400, 580}, kTitleBand));  // the design-time panel, not the picture's work area
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("Image" + std::to_string(i + 2));
-        EXPECT_EQ(run.Pixel(kLinks[i]), kButtonFace);
+        EXPECT_TRUE(run.Shows(kLinks[i], kButtonFace));
     }
     // Still a window to install from.
     run.Click(kInstall);
