@@ -191,6 +191,16 @@ public:
     }
     std::optional<TBox> Box(DWORD ms = 30000) const { return WaitForBox(Pid(), ms); }
     static void Press(const TBox& box, int button) { PressBoxButton(box, button); }
+    // Clicks the install button and says Yes to its question: the progress
+    // window, or null when either did not come.
+    HWND StartInstall() const {
+        Click(kInstall);
+        const auto question = Box();
+        if (!question) return nullptr;
+        EXPECT_EQ(question->text.rfind(L"Please connect the PC interface cable to the printer", 0), 0u) << question->text;
+        Press(*question, IDYES);
+        return Window(kProgressClass, L"FormInstalling");
+    }
     // The install has ended: the progress window has gone and the main window takes input.
     bool Idle(DWORD ms = 30000) const {
         return WaitFor([&] { return ::IsWindowEnabled(m_main) && !Window(kProgressClass, nullptr, 0); }, ms);
@@ -566,13 +576,7 @@ TEST_F(SkinnedWindow, TheManagerMinimiseAndCloseButtons) {
 TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     TSkinnedRun run;
     ASSERT_TRUE(run.Ready());
-    run.Click(kInstall);
-    auto box = run.Box();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text.rfind(L"Please connect the PC interface cable to the printer", 0), 0u) << box->text;
-    TSkinnedRun::Press(*box, IDYES);
-
-    HWND progress = run.Window(kProgressClass, L"FormInstalling");
+    HWND progress = run.StartInstall();
     ASSERT_NE(progress, nullptr);
     ::Sleep(250);  // painted; the install thread starts after 500 ms
     EXPECT_TRUE(testenv::SaveScreenshot(progress, testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_progress_EN.bmp"));
@@ -645,13 +649,9 @@ TEST_F(SkinnedWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
         m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", c.queues);
         TSkinnedRun run;
         ASSERT_TRUE(run.Ready());
-        run.Click(kInstall);
-        auto box = run.Box();
-        ASSERT_TRUE(box);
-        TSkinnedRun::Press(*box, IDYES);
-        HWND progress = run.Window(kProgressClass, L"FormInstalling");
+        HWND progress = run.StartInstall();
         ASSERT_NE(progress, nullptr);
-        box = run.Box(60000);
+        const auto box = run.Box(60000);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text, c.text);
         EXPECT_EQ(::GetWindow(box->window, GW_OWNER), progress);
@@ -709,13 +709,9 @@ TEST_F(SkinnedWindow, AnErrorInsideTheInstallThreadIsShownAndTheWindowCloses) {
     const std::wstring workspace = run.Workspace();
     ASSERT_FALSE(workspace.empty());
     for (const wchar_t* dll : {L"\\devsetup.dll", L"\\devsetup64.dll"}) ::DeleteFileW((workspace + dll).c_str());
-    run.Click(kInstall);
-    auto box = run.Box();
-    ASSERT_TRUE(box);
-    TSkinnedRun::Press(*box, IDYES);
-    HWND progress = run.Window(kProgressClass, L"FormInstalling");
+    HWND progress = run.StartInstall();
     ASSERT_NE(progress, nullptr);
-    box = run.Box();
+    const auto box = run.Box();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->caption, L"Error");
     EXPECT_EQ(box->text.rfind(L"DllNotFound :\r\n", 0), 0u) << box->text;
