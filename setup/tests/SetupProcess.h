@@ -152,6 +152,21 @@ inline void PressBoxButton(const TBox& box, int button) {
     WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
 }
 
+// Leaves the windows of the program with this file name unmanaged in the
+// test prefix: under Xvfb no window manager runs, yet Wine waits up to two
+// seconds for one whenever a managed window is destroyed. Wine reads the
+// setting when a program starts.
+inline bool LeaveWindowsOfUnmanaged(const std::wstring& program) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, (L"Software\\Wine\\AppDefaults\\" + program + L"\\X11 Driver").c_str(), 0,
+                          nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const wchar_t no[] = L"N";
+    const bool set = ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no) == ERROR_SUCCESS;
+    ::RegCloseKey(key);
+    return set;
+}
+
 // The installer's windows of two tests on one display take the focus from
 // each other, and a main window that gets it back runs its activation steps
 // (the maker's splash, the fade) again. Tests that run the installer take
@@ -245,16 +260,7 @@ private:
     // The installer's windows are left unmanaged in the test prefix; Wine
     // reads the setting when the program starts.
     static void LeaveWindowsUnmanaged() {
-        static const bool done = [] {
-            HKEY key = nullptr;
-            if (::RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\setup.exe\\X11 Driver", 0, nullptr, 0,
-                                  KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-                return false;
-            const wchar_t no[] = L"N";
-            ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no);
-            ::RegCloseKey(key);
-            return true;
-        }();
+        static const bool done = LeaveWindowsOfUnmanaged(L"setup.exe");
         (void)done;
     }
 

@@ -300,7 +300,9 @@ TEST_F(Unattended, BadSwitchesAndTheUsage) {
         const TRunResult run = m_pkg.Run(std::wstring(c.args) + L" /log:\"" + m_pkg.Log() + L"\"");
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.says), std::wstring::npos) << win::toUtf8(run.output);
-        if (c.exitCode == 87) EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Exit code 87.")) << Joined(m_pkg.LogSteps());
+        if (c.exitCode == 87) {
+            EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Exit code 87.")) << Joined(m_pkg.LogSteps());
+        }
         EXPECT_EQ(run.output.find(L"/install:<entry>") != std::wstring::npos, c.usage) << win::toUtf8(run.output);
     }
     EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
@@ -360,7 +362,9 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     EXPECT_EQ(entries[1].at("name"), "Orvandel TH-80");
     EXPECT_EQ(entries[1].at("state"), "same") << entries[1].dump();
     EXPECT_EQ(entries[0].at("name"), "Orvandel PT-200");
-    if (!pt200Driver) EXPECT_EQ(entries[0].at("state"), "not installed");
+    if (!pt200Driver) {
+        EXPECT_EQ(entries[0].at("state"), "not installed");
+    }
 
     // To a file the switch names: the same listing.
     const std::wstring file = m_pkg.Temp() + L"\\printers.json";
