@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, native and under Wine, ending with
-# ctest's summary. Extra arguments go to ctest (for example -R pattern).
+# ctest's summary; a failed test runs once more, and those that passed only
+# then are named last. Extra arguments go to ctest (for example -R pattern).
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$src/build}
@@ -20,4 +21,21 @@ emulated)
 esac
 # Test discovery runs the test programs under Wine too: in this tree's prefix.
 export ORV_WINE_PREFIX=$build/wine/prefix64
-ctest --test-dir "$build/native" --output-on-failure -j"${JOBS:-$(nproc)}" "$@"
+# Two tests run side by side in one prefix, sharing its spooler and desktop,
+# and rarely one of them fails because of the other: a failed test runs once
+# more, and the tests that passed only then are named at the end (their first
+# run's output is above, as for any failure).
+log=$build/ctest.log
+set +e
+ctest --test-dir "$build/native" --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}" "$@" 2>&1 | tee "$log"
+rc=${PIPESTATUS[0]}
+set -e
+failed_once=$(sed -n 's/^ *[0-9/]* *Test *#[0-9]*: \([^ ]*\) \.*\*\*\*\(Failed\|Timeout\|Exception\).*/\1/p' "$log" | sort -u)
+still_failing=$(sed -n '/^The following tests FAILED:/,$s/^\t *[0-9]* - \([^ ]*\) .*/\1/p' "$log" | sort -u)
+passed_again=$(comm -23 <(echo "$failed_once") <(echo "$still_failing") | grep -v '^$' || true)
+if [ -n "$passed_again" ]; then
+  echo
+  echo "Failed once and passed when run again:"
+  echo "$passed_again" | sed 's/^/    /'
+fi
+exit "$rc"

@@ -44,34 +44,28 @@ export WINELOADER=$loader
 # and the passing ends with the program.
 #
 # A test program (one run with a --gtest_ option) prints its first lines
-# before any test starts. Rarely, the Wine process of a test program has
-# ended within a tenth of a second without printing anything, so no test
-# ran: such a start is reported and the program started once more.
+# before any test starts. Should its Wine process end without printing
+# anything, no test ran: that is said, with the exit code and the time, as
+# nothing else may say why.
 out=$(mktemp -d "${TMPDIR:-/tmp}/orv-wine-run.XXXXXX") || exit 1
 trap 'rm -rf "$out"' EXIT
 is_test=0
 for a in "$@"; do case $a in --gtest_*) is_test=1 ;; esac; done
 
-run() {
-  : >"$out/stdout"; : >"$out/stderr"
-  "$loader" "$@" >"$out/stdout" 2>"$out/stderr" &
-  local pid=$! t1 t2
-  tail -q -s 0.05 --pid=$pid -n +1 -f "$out/stdout" &
-  t1=$!
-  tail -q -s 0.05 --pid=$pid -n +1 -f "$out/stderr" >&2 &
-  t2=$!
-  wait $pid
-  rc=$?
-  wait $t1 $t2
-}
-
+: >"$out/stdout"; : >"$out/stderr"
 started=$(date +%s%N)
-run "$@"
+"$loader" "$@" >"$out/stdout" 2>"$out/stderr" &
+pid=$!
+tail -q -s 0.05 --pid=$pid -n +1 -f "$out/stdout" &
+t1=$!
+tail -q -s 0.05 --pid=$pid -n +1 -f "$out/stderr" >&2 &
+t2=$!
+wait $pid
+rc=$?
+wait $t1 $t2
 if [ "$rc" != 0 ] && [ "$is_test" = 1 ] && ! [ -s "$out/stdout" ] && ! [ -s "$out/stderr" ]; then
-  ms=$((($(date +%s%N) - started) / 1000000))
   how="code $rc"
   [ "$rc" -gt 128 ] && how="$how (signal $(kill -l $((rc - 128)) 2>/dev/null || echo $((rc - 128))))"
-  echo "wine-run: ${1##*/} ended with $how after $ms ms without printing anything, before any test ran; starting it once more" >&2
-  run "$@"
+  echo "wine-run: ${1##*/} ended with $how after $((($(date +%s%N) - started) / 1000000)) ms without printing anything: no test ran" >&2
 fi
 exit $rc
