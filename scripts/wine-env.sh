@@ -123,8 +123,10 @@ up)
     for _ in $(seq 300); do [ -s "$wdir/xvfb.display" ] && break; sleep 0.1; done
     [ -s "$wdir/xvfb.display" ] || { echo "Xvfb did not start" >&2; exit 1; }
   fi
-  # The prefix's desktop process starts with the warm server and keeps the
-  # display it found then: without one, no test program can create a window.
+  # Every Wine program of the tests needs the display, and so does the
+  # prefix's desktop process: started by the first program that uses the
+  # desktop, it ends about a second after the last one, and it keeps the
+  # display of the program that started it. Without one, no window can be made.
   export DISPLAY=:$(head -n1 "$wdir/xvfb.display")
   for p in "${prefixes[@]}"; do up_prefix "$p"; done
   echo "export DISPLAY=$DISPLAY"
