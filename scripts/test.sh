@@ -21,10 +21,11 @@ emulated)
 esac
 # Test discovery runs the test programs under Wine too: in this tree's prefix.
 export ORV_WINE_PREFIX=$build/wine/prefix64
-# Two tests run side by side in one prefix, sharing its spooler and desktop,
-# and rarely one of them fails because of the other: a failed test runs once
-# more, and the tests that passed only then are named at the end (their first
-# run's output is above, as for any failure).
+# Rarely a test fails for a reason outside it: Wine ends a test program before
+# it printed anything, or crashes as a program that passed ends, or the test
+# beside it in the same prefix (sharing its spooler and desktop) gets in its
+# way. So a failed test runs once more, and the tests that passed only then
+# are named at the end (their first run's output is above, as for any failure).
 log=$build/ctest.log
 set +e
 ctest --test-dir "$build/native" --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}" "$@" 2>&1 | tee "$log"
