@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <cstdio>
 
 namespace win {
 namespace {
@@ -42,6 +43,14 @@ std::wstring systemErrorText(unsigned long code) {
     if (buffer) ::LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
     return text;
+}
+
+std::wstring codeWithText(unsigned long code) {
+    wchar_t hex[16];
+    swprintf(hex, 16, L"0x%08lX", code);
+    std::wstring text = std::to_wstring(code) + L" (" + hex + L")";
+    const std::wstring reason = systemErrorText(code);
+    return reason.empty() ? text : text + L": " + reason;
 }
 
 }  // namespace win

@@ -2,6 +2,7 @@
 // UI and scripted device-install libraries, with a host that answers the
 // questions and records what the window would show.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <winspool.h>
 
 #include <gtest/gtest.h>
@@ -109,7 +110,19 @@ public:
             return IDOK;
         }
     }
-    void RunBlocking(const std::function<void()>& work) override { ui::RunPumping(work); }
+    // A caller the bridge outruns (a 32-bit installer under emulation): after
+    // the step that started the bridge, the window's thread goes on handling
+    // its messages until the bridge has reported, before the engine waits.
+    bool slowAfterBridgeStart = false;
+
+    void RunBlocking(const std::function<void()>& work) override {
+        ui::RunPumping(work);
+        if (!slowAfterBridgeStart || !BridgeRunning()) return;
+        for (int i = 0; i < 500 && !Reported(); ++i) ui::SleepPumping(20);
+    }
+    bool Reported() const {
+        return std::any_of(events.begin(), events.end(), [](const std::wstring& e) { return e.ends_with(L"bridge report"); });
+    }
     size_t WaitForAny(const HANDLE* handles, size_t count) override { return ui::WaitPumping(handles, count); }
     void InstallStarting(bool searchFirst) override { events.push_back(searchFirst ? L"starting, searching" : L"starting"); }
     void SetProgress(TInstallProgress progress) override {
@@ -123,6 +136,15 @@ public:
     void EndProgram() override { events.push_back(L"end program"); }
 
 private:
+    static bool BridgeRunning() {
+        const win::FileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));  // empty: INVALID_HANDLE_VALUE
+        PROCESSENTRY32W entry{sizeof entry};
+        if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return false;
+        do {
+            if (_wcsicmp(entry.szExeFile, L"bridge64.exe") == 0) return true;
+        } while (::Process32NextW(snapshot.get(), &entry));
+        return false;
+    }
     static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (msg == WM_NCCREATE)
             ::SetWindowLongPtrW(h, GWLP_USERDATA,
@@ -323,6 +345,7 @@ TEST_F(InstallEngine, OutcomesOfTheOnlineInstallThroughTheBridge) {
         const char* name;
         const wchar_t* result;
         const wchar_t* queues;
+        bool slowCaller;  // the bridge reports before the engine has come back from starting it
         std::vector<TPromptKind> prompts;
         std::wstring text;
         bool queue;
@@ -330,17 +353,22 @@ TEST_F(InstallEngine, OutcomesOfTheOnlineInstallThroughTheBridge) {
     const std::wstring aborted = L"Printer driver installation process failed: \r\n" + win::systemErrorText(1067) +
                                  L"\r\nPlease install it later!";
     const Case cases[] = {
-        {"reports success: its queue, no offline install", L"0", L"LPT1:", {TPromptKind::InstallSucceeded},
+        {"reports success: its queue, no offline install", L"0", L"LPT1:", false, {TPromptKind::InstallSucceeded},
          SuccessText(Model(), L"LPT1:"), true},
-        {"reports failure: offline install", L"2", L"", {TPromptKind::InstallSucceeded}, SuccessText(Model(), L"LPT1:"),
-         true},
-        {"ends without reporting: 1067, nothing more installed", L"exit", L"", {TPromptKind::InstallFailed}, aborted,
-         false},
+        {"reports failure: offline install", L"2", L"", false, {TPromptKind::InstallSucceeded},
+         SuccessText(Model(), L"LPT1:"), true},
+        {"ends without reporting: 1067, nothing more installed", L"exit", L"", false, {TPromptKind::InstallFailed},
+         aborted, false},
+        {"reports success before the engine waits", L"0", L"LPT1:", true, {TPromptKind::InstallSucceeded},
+         SuccessText(Model(), L"LPT1:"), true},
+        {"reports failure before the engine waits: offline install", L"2", L"", true, {TPromptKind::InstallSucceeded},
+         SuccessText(Model(), L"LPT1:"), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_host.prompts.clear();
         m_host.events.clear();
+        m_host.slowAfterBridgeStart = c.slowCaller;
         m_script.ClearLog();
         m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");
         m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
@@ -357,9 +385,10 @@ TEST_F(InstallEngine, OutcomesOfTheOnlineInstallThroughTheBridge) {
         EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 1u);  // logged by the bridge's library
         EXPECT_EQ(PrinterExists(Model()), c.queue);
         EXPECT_FALSE(PrinterExists(Model() + L" (Copy 1)"));
-        // The window waited for the bridge's answer and got it while waiting.
+        // The engine took the bridge's answer, however early it came.
         const bool reported = std::wstring(c.result) != L"exit";
         EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), L"bridge report"), reported ? 1 : 0);
+        EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), L"late bridge report"), 0);
         EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), L"watchdog on"), 1);
         spoolertest::DeleteQueue(Model());
     }
@@ -439,10 +468,15 @@ TEST_F(InstallEngine, AParallelPrinterGoneIsTriedAgainWithoutAQuestion) {
 TEST_F(InstallEngine, FailedStagingIsReportedAsACancellation) {
     const std::vector<TPromptKind> cancelled{TPromptKind::BeforeInstall, TPromptKind::InstallCancelled};
     const std::vector<std::wstring> ended{L"starting", L"progress 3", L"restore", L"ended"};
+    const std::wstring stagedInf = m_staging + L"\\OTEST.inf";
+    // The box names the call, the library, the file and the system's reason.
+    const std::wstring notRegistered = L"DevSetup_RegistryInf of " + Context().Libraries.DevSetupDll +
+                                       L" did not register " + stagedInf + L": " + win::codeWithText(ERROR_FILE_NOT_FOUND) + L".";
     m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"");  // registration fails
     Install(Context());
     EXPECT_EQ(m_host.Kinds(), cancelled);
     EXPECT_EQ(m_host.events, ended);
+    EXPECT_EQ(m_host.prompts.back().Text, L"Cancel during the installation process.\r\n" + notRegistered);
     EXPECT_FALSE(PrinterExists(Model()));
 
     // The skinned style goes on with the staged INF.
@@ -461,6 +495,9 @@ TEST_F(InstallEngine, FailedStagingIsReportedAsACancellation) {
     Install(broken);
     EXPECT_EQ(m_host.Kinds(), cancelled);
     EXPECT_EQ(m_host.events, ended);
+    EXPECT_NE(m_host.prompts.back().Text.find(L"The staged INF " + m_staging + L"\\MISSING.inf is not there either."),
+              std::wstring::npos)
+        << win::toUtf8(m_host.prompts.back().Text);
 }
 
 TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
@@ -521,7 +558,8 @@ TEST_F(InstallEngine, AnErrorEndsTheInstallAndTheWindowComesBack) {
         Install(ctx);
         ADD_FAILURE() << "no error";
     } catch (const core::EUserError& e) {
-        EXPECT_EQ(e.Message(), L"DllNotFound :\r\n" + ctx.Libraries.DevSetupDll);
+        EXPECT_EQ(e.Message().rfind(L"DllNotFound :\r\n" + ctx.Libraries.DevSetupDll + L"\r\nLoadLibrary: ", 0), 0u)
+            << win::toUtf8(e.Message());
     }
     EXPECT_EQ(m_host.events, (std::vector<std::wstring>{L"starting", L"ended"}));
     EXPECT_FALSE(m_engine.Running());

@@ -297,7 +297,8 @@ TEST_F(InstallFunc, LibraryCallsCarryTheirArguments) {
 
 TEST_F(InstallFunc, MissingLibraryOrEntry) {
     const std::wstring missing = m_script.Folder() + L"\\nothere.dll";
-    const std::wstring expected = L"DllNotFound :\r\n" + missing;
+    // The Part's text, then the loader's call and the system's reason.
+    const std::wstring expected = L"DllNotFound :\r\n" + missing + L"\r\nLoadLibrary: " + win::codeWithText(ERROR_MOD_NOT_FOUND);
     TInstallContext ctx = FixtureContext(L"full", kHwid, L"A.inf");
     ctx.Libraries.DevSetupDll = missing;
     const auto message = [](auto&& call) -> std::wstring {
@@ -317,7 +318,7 @@ TEST_F(InstallFunc, MissingLibraryOrEntry) {
 
     // A library without the install entry.
     const TInstallContext bare = FixtureContext(L"bare", kHwid, L"A.inf");
-    EXPECT_EQ(message([&] { InstallSpecPrinter2k(bare); }), L"DllFileError");
+    EXPECT_EQ(message([&] { InstallSpecPrinter2k(bare); }), L"DllFileError\r\nFuncDevSetup is missing from " + bare.Libraries.DevSetupDll);
     // Without the search or registration entries: nothing found, nothing registered.
     m_script.Set(L"ORV_FIXTURE_FOUND_INSTANCE", L"USBPRINT\\X\\7&1&0&USB001");
     const TFoundDevice device = FindExistDevice(OwnFixture(L"bare"), kHwid, false);

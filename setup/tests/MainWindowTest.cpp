@@ -382,7 +382,11 @@ TEST_F(MainWindow, AFailedRegistrationEndsAsACancellation) {
     run.ClickInstall();
     const auto box = run.Box();
     ASSERT_TRUE(box);
-    EXPECT_EQ(box->text, L"Cancel during the installation process.");
+    // The cancellation, then which call failed on which file and why, for support.
+    EXPECT_EQ(box->text.rfind(L"Cancel during the installation process.\r\nDevSetup_RegistryInf of ", 0), 0u)
+        << win::toUtf8(box->text);
+    EXPECT_TRUE(box->text.ends_with(L"\\OTH80.inf: " + win::codeWithText(ERROR_FILE_NOT_FOUND) + L"."))
+        << win::toUtf8(box->text);
     TInstallerRun::Press(*box, IDOK);
     ASSERT_TRUE(run.Idle());
     EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));

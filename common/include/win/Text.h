@@ -14,5 +14,7 @@ std::wstring fromUtf8(std::string_view text);
 
 // Text of a system error code, without the trailing line break.
 std::wstring systemErrorText(unsigned long code);
+// A code for a person and a log: decimal, hexadecimal and the system's text for it.
+std::wstring codeWithText(unsigned long code);
 
 }  // namespace win

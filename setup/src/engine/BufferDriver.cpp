@@ -100,12 +100,16 @@ std::optional<size_t> TextFileLength(const std::wstring& path) {
     return text->size();
 }
 
-std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending) {
+std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending, std::wstring* why) {
+    const auto failed = [why](std::wstring reason) -> std::optional<std::wstring> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     const core::TRInstallInfo& info = ctx.Entry;
     const std::wstring infName = FileNameOf(ctx.EntryInf());
     FoldersOf(L"INF file name", infName);  // a file in the staging folder: the same rule
     const std::wstring staging = DriverStagingFolder(ctx.Manufactor, info.PrinterName);
-    if (staging.empty()) return std::nullopt;
+    if (staging.empty()) return failed(L"The system does not name its Program Files folder, where the driver files are staged.");
     const std::wstring sourceInf = info.DriverDir + L"\\" + infName;
     const std::wstring stagedInf = staging + L"\\" + infName;
 
@@ -120,15 +124,27 @@ std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBuffe
     }
 
     std::wstring oemInf = stagedInf;
-    const std::wstring registered = CopyOemInf(ctx.Libraries.DevSetupDll, stagedInf).value_or(L"");
+    const std::optional<std::wstring> copy = CopyOemInf(ctx.Libraries.DevSetupDll, stagedInf);
+    const DWORD registrationError = copy ? 0 : ::GetLastError();
+    const std::wstring registered = copy.value_or(L"");
+    const auto notRegistered = [&] {
+        return L"DevSetup_RegistryInf of " + ctx.Libraries.DevSetupDll + L" did not register " + stagedInf + L": " +
+               (registrationError ? win::codeWithText(registrationError) : std::wstring(L"the library gave no error code")) +
+               L".";
+    };
     std::wstring compared;
     if (ending == TBufferEnding::Classic) {
         oemInf = registered;
-        if (registered.empty() || !win::FileExists(registered)) return std::nullopt;
+        if (!copy) return failed(notRegistered());
+        if (registered.empty() || !win::FileExists(registered))
+            return failed(L"DevSetup_RegistryInf of " + ctx.Libraries.DevSetupDll + L" registered " + stagedInf +
+                          L", but the system's copy \"" + registered + L"\" is not there.");
         compared = registered;
     } else {
         const std::wstring present = !registered.empty() && win::FileExists(registered) ? registered : stagedInf;
-        if (!win::FileExists(present)) return std::nullopt;
+        if (!win::FileExists(present))
+            return failed((copy ? std::wstring() : notRegistered() + L" ") + L"The staged INF " + stagedInf +
+                          L" is not there either.");
         compared = stagedInf;
     }
     // A copy rewritten on the way (another encoding, say) is not trusted.

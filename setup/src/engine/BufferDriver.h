@@ -33,9 +33,12 @@ std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::w
 // earlier copy whose INF differs in DriverVer version or date, or whose
 // DriverVer date cannot be read), registers the staged INF through the
 // in-process library and hands back the INF for the offline install; nothing
-// when there is no usable one. The INF's name comes from INFX64 on 64-bit
-// Windows, else INF2K. Raises EStagingError or EDllError (library).
-std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending);
+// when there is no usable one, and then `why` (when given) says which step
+// failed, with the call and the system's text for its error. The INF's name
+// comes from INFX64 on 64-bit Windows, else INF2K. Raises EStagingError or
+// EDllError (library).
+std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending,
+                                              std::wstring* why = nullptr);
 
 // Compares two INF files by their DriverVer entries: 1 the first is newer,
 // -1 the second, 0 equal (dates at most a day apart), 2147483647 when one

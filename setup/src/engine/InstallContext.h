@@ -67,4 +67,5 @@ struct TInstallOutcome {
     std::wstring DisConnectPort;               // where the online install found the printer, or "LPT1:"
     bool OnlineInstall = false;                // the queue came from the Plug and Play path
     DWORD LastErrorCode = 0;                   // the code the failure handler reports
+    std::wstring StagingFailure;               // why the driver files could not be staged, when they could not
 };

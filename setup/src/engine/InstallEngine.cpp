@@ -11,21 +11,7 @@
 #include "win/Files.h"
 #include "win/Text.h"
 
-namespace {
-
-std::wstring Hex(DWORD code) {
-    wchar_t text[16];
-    swprintf(text, 16, L"0x%08X", static_cast<unsigned>(code));
-    return text;
-}
-
-}  // namespace
-
-std::wstring CodeWithText(DWORD code) {
-    std::wstring text = std::to_wstring(code) + L" (" + Hex(code) + L")";
-    const std::wstring reason = win::systemErrorText(code);
-    return reason.empty() ? text : text + L": " + reason;
-}
+std::wstring CodeWithText(DWORD code) { return win::codeWithText(code); }
 
 void TInstallEngine::SetContext(TInstallContext ctx) {
     m_ctx = std::move(ctx);
@@ -124,18 +110,31 @@ void TInstallEngine::InstallSelectPrinter(bool bOnlinePrompt) {
 std::optional<std::wstring> TInstallEngine::StageDriverFiles() {
     std::optional<std::wstring> inf;
     const TBufferEnding ending = m_host.Style().Staging;
-    Blocking([&] { inf = BufferDriverFiles(m_ctx, ending); });
+    std::wstring why;
+    Blocking([&] { inf = BufferDriverFiles(m_ctx, ending, &why); });
     if (inf) Log(L"Driver package staged and registered: " + *inf);
+    m_outcome.StagingFailure = inf ? std::wstring() : why;
     return inf;
 }
 
 void TInstallEngine::StagingFailed() {
-    Log(L"The driver files could not be staged and registered.");
+    Log(L"The driver files could not be staged and registered" +
+        (m_outcome.StagingFailure.empty() ? std::wstring(L".") : L": " + m_outcome.StagingFailure));
     m_host.SetProgress(TInstallProgress::IPInstalled);
     InstallFailPrompt(kStagingCancelled);
 }
 
 void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not used*/) {
+    try {
+        InstallSteps();
+    } catch (const core::EUserError& e) {
+        // Shown by the window's error box; the step log keeps it for support.
+        Log(L"The install stopped: " + e.Message());
+        throw;
+    }
+}
+
+void TInstallEngine::InstallSteps() {
     const TRunning running(*this);
     const core::TRInstallInfo& entry = m_ctx.Entry;
     std::wstring port = L"LPT1:";
@@ -230,6 +229,7 @@ TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {
 
     TOnlineResult result = TOnlineResult::Failed;
     if (m_ctx.Windows.UsesBridge()) {
+        const TBridgeReportsTaken taken(*this);
         TBridgeInstall started;
         Blocking([&] { started = InstallSpecPrinter64(m_ctx); });
         m_outcome.DisConnectPort = started.DisConnectPort;
@@ -260,22 +260,32 @@ TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {
     return result;
 }
 
+TInstallEngine::TBridgeReportsTaken::TBridgeReportsTaken(TInstallEngine& e) : m_e(e) {
+    const std::lock_guard lock(m_e.m_bridgeLock);
+    m_e.m_waitingForBridge = true;
+    m_e.m_bridgeProcess = nullptr;
+    m_e.m_bridgeReport.reset();
+    ::ResetEvent(m_e.m_bridgeSettled.get());
+}
+
+TInstallEngine::TBridgeReportsTaken::~TBridgeReportsTaken() {
+    const std::lock_guard lock(m_e.m_bridgeLock);
+    m_e.m_waitingForBridge = false;
+    m_e.m_bridgeProcess = nullptr;
+}
+
 TOnlineResult TInstallEngine::WaitForBridge(win::KernelHandle bridge) {
     {
         const std::lock_guard lock(m_bridgeLock);
-        m_waitingForBridge = true;
         m_bridgeProcess = bridge.get();
-        m_bridgeReport.reset();
-        ::ResetEvent(m_bridgeSettled.get());
     }
-    // The report (a message to the owner window) or the bridge's end,
-    // whichever comes first; the bridge sends before it ends.
+    // The report (a message to the owner window, perhaps taken already) or
+    // the bridge's end, whichever comes first; the bridge sends before it ends.
     const HANDLE handles[] = {m_bridgeSettled.get(), bridge.get()};
     m_host.WaitForAny(handles, 2);
     std::optional<TBridgeReport> report;
     {
         const std::lock_guard lock(m_bridgeLock);
-        m_waitingForBridge = false;
         m_bridgeProcess = nullptr;
         report = m_bridgeReport;
     }

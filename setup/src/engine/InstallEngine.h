@@ -97,10 +97,25 @@ private:
     void Log(const std::wstring& line);
     int Ask(TPromptKind kind, const std::wstring& text, const std::wstring& caption, UINT type);
 
+    void InstallSteps();
     std::optional<std::wstring> StageDriverFiles();
     void StagingFailed();
     TOnlineResult PrinterOnLineInstall3264();
     TOnlineResult WaitForBridge(win::KernelHandle bridge);
+
+    // Reports of the bridge are taken from before it starts until the wait
+    // for it ends: a 64-bit bridge may report while its 32-bit caller is
+    // still returning from starting it.
+    class TBridgeReportsTaken {
+    public:
+        explicit TBridgeReportsTaken(TInstallEngine& e);
+        ~TBridgeReportsTaken();
+        TBridgeReportsTaken(const TBridgeReportsTaken&) = delete;
+        TBridgeReportsTaken& operator=(const TBridgeReportsTaken&) = delete;
+
+    private:
+        TInstallEngine& m_e;
+    };
 
     IInstallHost& m_host;
     TInstallContext m_ctx;
@@ -109,7 +124,8 @@ private:
     std::atomic<int> m_running{0};
 
     // The bridge the install waits for: its report arrives on the owner
-    // window's thread, the wait may run on another.
+    // window's thread, the wait may run on another. The process is known
+    // once the bridge has started; a report may come before that.
     struct TBridgeReport {
         bool succeeded;
         DWORD code;

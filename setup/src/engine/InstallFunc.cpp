@@ -26,7 +26,10 @@ win::Library TryLoad(const std::wstring& strDll) {
 
 win::Library LoadOrRaise(const std::wstring& strDll) {
     win::Library lib = TryLoad(strDll);
-    if (!lib) throw EDllError(L"DllNotFound :\r\n" + strDll);
+    if (!lib) {
+        const DWORD e = ::GetLastError();
+        throw EDllError(L"DllNotFound :\r\n" + strDll + L"\r\nLoadLibrary: " + win::codeWithText(e));
+    }
     return lib;
 }
 
@@ -221,7 +224,7 @@ TOnlineInstall InstallSpecPrinter2k(const TInstallContext& ctx) {
     const std::wstring& dll = ctx.Libraries.DevSetupDll;
     win::Library lib = LoadOrRaise(dll);
     const auto install = GetProc<devsetup::FuncDevSetupFn>(lib.get(), "FuncDevSetup");
-    if (!install) throw EDllError(L"DllFileError");
+    if (!install) throw EDllError(L"DllFileError\r\nFuncDevSetup is missing from " + dll);
     TOnlineInstall online;
     online.DisConnectPort = FindExistDevice(dll, ctx.Entry.PrinterHWID, true).Port;
     if (online.DisConnectPort.empty()) online.DisConnectPort = L"LPT1:";

@@ -11,8 +11,10 @@
 #include "devsetup/BridgeMessages.h"
 #include "win/Handle.h"
 
-// A library that cannot be loaded ("DllNotFound :\r\n" + path) or that lacks
-// its install entry ("DllFileError"); the text is shown as it stands.
+// A library that cannot be loaded ("DllNotFound :\r\n" + path, then the
+// loader's call and the system's text for its error) or that lacks its install
+// entry ("DllFileError", then the entry and the library); the text is shown
+// as it stands.
 class EDllError : public core::EUserError {
 public:
     using core::EUserError::EUserError;

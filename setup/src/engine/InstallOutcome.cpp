@@ -118,7 +118,10 @@ void TInstallEngine::InstallFailPrompt(DWORD code) {
         }
         return;
     case kStagingCancelled:
-        Ask(TPromptKind::InstallCancelled, t.InstallCancelStr, t.NoticeTitle, MB_OK);
+        // Which step failed and why, for the person who reads the box to support.
+        Ask(TPromptKind::InstallCancelled,
+            m_outcome.StagingFailure.empty() ? t.InstallCancelStr : t.InstallCancelStr + L"\r\n" + m_outcome.StagingFailure,
+            t.NoticeTitle, MB_OK);
         return;
     default: {
         const std::wstring reason = win::systemErrorText(code);
