@@ -43,16 +43,14 @@ include(GoogleTest)
 # flavours through Wine (the emulator) in the test prefix.
 # Paths a test needs from the build go in as compile definitions (a list in
 # ENVIRONMENT does not survive test discovery).
-#   orv_add_gtest(target [LABELS l...] [PREFIXES 64 32] [RESOURCE_LOCK name]
-#                 [WOW64_FILTERS gtest-filter...])
+#   orv_add_gtest(target [LABELS l...] [PREFIXES 64 32] [RESOURCE_LOCK name])
 # RESOURCE_LOCK keeps the Wine tests of targets that share the name from
 # running at the same time (for state of the prefix they change together).
-# ORV_WINE32 says how this machine runs 32-bit programs: "native" runs the
-# 32-bit tests one by one in both prefixes; "emulated" (a minute per process)
-# runs only the tests where bitness matters, one process per WOW64_FILTERS
-# entry, in the 64-bit prefix; "none" runs none of them.
+# ORV_WINE32 says how this machine runs 32-bit programs: "native" or
+# "emulated" (qemu user-mode emulation) runs the 32-bit tests one by one in
+# both prefixes; "none" runs none of them.
 function(orv_add_gtest target)
-  cmake_parse_arguments(A "" "RESOURCE_LOCK" "LABELS;PREFIXES;WOW64_FILTERS" ${ARGN})
+  cmake_parse_arguments(A "" "RESOURCE_LOCK" "LABELS;PREFIXES" ${ARGN})
   orv_use_gtest()
   target_link_libraries(${target} PRIVATE gtest gtest_main)
   # gtest_discover_tests flattens property values: keep lists in one piece.
@@ -69,18 +67,8 @@ function(orv_add_gtest target)
   if(A_RESOURCE_LOCK)
     set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
-  if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32 STREQUAL "native")
-    if(ORV_WINE32 STREQUAL "emulated" AND A_WOW64_FILTERS)
-      foreach(filter IN LISTS A_WOW64_FILTERS)
-        string(REGEX REPLACE "[^A-Za-z0-9_.]" "_" name "${ORV_FLAVOUR}.wine64.emulated.${filter}")
-        add_test(NAME ${name} COMMAND ${ORV_WINE_RUN} $<TARGET_FILE:${target}> --gtest_filter=${filter})
-        set_tests_properties(${name} PROPERTIES LABELS "${ORV_FLAVOUR};${A_LABELS};wine;emulated"
-          ENVIRONMENT "ORV_WINE_PREFIX=${ORV_WINE_DIR}/prefix64" TIMEOUT 1200 ${extra})
-      endforeach()
-      message(STATUS "${target}: emulated 32-bit runs of ${A_WOW64_FILTERS}")
-    else()
-      message(STATUS "${target}: built, not registered (32-bit programs: ${ORV_WINE32})")
-    endif()
+  if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32 MATCHES "^(native|emulated)$")
+    message(STATUS "${target}: built, not registered (32-bit programs: ${ORV_WINE32})")
     return()
   endif()
   foreach(p IN LISTS A_PREFIXES)

@@ -2,13 +2,28 @@
 # Builds everything and runs every test, native and under Wine, ending with
 # ctest's summary; a failed test runs once more, and those that passed only
 # then are named last. Extra arguments go to ctest (for example -R pattern).
+#   ORV_EMULATE_WINE32=1  run the 32-bit programs emulated even where the
+#                         kernel runs them itself (as on a machine whose
+#                         kernel refuses them); the emulator's registration
+#                         is taken away again at the end
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$src/build}
+binfmt=/proc/sys/fs/binfmt_misc/qemu-i386
+unregister=0
+[ "${ORV_EMULATE_WINE32:-0}" = 1 ] && [ ! -e "$binfmt" ] && unregister=1
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+finish() {
+  [ -d "$build/wine" ] && "$src/scripts/wine-env.sh" down "$build"
+  if [ $unregister = 1 ] && [ -e "$binfmt" ]; then
+    echo -1 | "${sudo_cmd[@]}" tee "$binfmt" >/dev/null
+  fi
+}
+trap finish EXIT
 "$src/scripts/bootstrap.sh"
 BUILD_DIR=$build "$src/scripts/build.sh"
 build=$(cd "$build" && pwd)
-trap '"$src/scripts/wine-env.sh" down "$build"' EXIT
 wine_env=$("$src/scripts/wine-env.sh" up "$build") || { echo "${0##*/}: the Wine test environment did not start" >&2; exit 1; }
 eval "$wine_env"
 case $("$src/scripts/wine-run.sh" --wine32-mode) in
@@ -16,8 +31,8 @@ none)
   echo "note: this machine cannot execute 32-bit programs, so the 32-bit Windows tests"
   echo "      are built but not run; the same sources run in the 64-bit flavour." ;;
 emulated)
-  echo "note: 32-bit programs run emulated here (about a minute per process): of the"
-  echo "      32-bit tests only those where bitness matters run, in the 64-bit prefix." ;;
+  echo "note: 32-bit programs run emulated here (qemu user-mode emulation); every 32-bit"
+  echo "      test runs, in both prefixes." ;;
 esac
 # Test discovery runs the test programs under Wine too: in this tree's prefix.
 export ORV_WINE_PREFIX=$build/wine/prefix64

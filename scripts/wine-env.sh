@@ -11,11 +11,10 @@ wdir=$build/wine
 mkdir -p "$wdir"
 
 # The 64-bit prefix is 64-bit Windows: 32-bit programs run there under WOW64
-# where this machine can run them at all. A 32-bit-only prefix (32-bit
-# Windows) is kept only where they run natively: emulated, every one of
-# Wine's services in it would be emulated too.
+# where this machine can run them at all (natively or emulated). The 32-bit
+# prefix (32-bit Windows) is kept wherever they run.
 prefixes=(prefix64)
-[ "$("$here/wine-run.sh" --wine32-mode)" = native ] && prefixes+=(prefix32)
+[ "$("$here/wine-run.sh" --wine32-mode)" != none ] && prefixes+=(prefix32)
 
 quiet() { "$@" </dev/null >/dev/null 2>&1; }
 
@@ -49,6 +48,18 @@ up_prefix() {
     quiet "$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
       /v Tahoma /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f
     touch "$p/.orv-cjk"
+  fi
+  # Nor may it wait for a debugger: the automatic debugger (winedbg, started
+  # for every unhandled exception) would keep the crashed process and what it
+  # holds (the install lock) alive until it is done, a minute or more. An
+  # empty command starts nothing, and the crashed process ends at once.
+  if [ ! -f "$p/.orv-nodebugger" ]; then
+    local view
+    for view in 'HKLM\Software' 'HKLM\Software\Wow6432Node'; do
+      [ "$name" = prefix32 ] && [ "$view" != 'HKLM\Software' ] && continue
+      quiet "$loader" reg add "$view\Microsoft\Windows NT\CurrentVersion\AeDebug" /v Debugger /t REG_SZ /d '' /f
+    done
+    touch "$p/.orv-nodebugger"
   fi
   install_override printui "$name" "$p" "$loader"
   install_override newdev "$name" "$p" "$loader"

@@ -3,8 +3,7 @@
 #   ORV_WINE_PREFIX  the prefix (default: the 64-bit prefix of build/wine)
 #   --wine32-mode    prints how this machine runs 32-bit programs (and so
 #                    32-bit Windows programs): "native", "emulated" (through
-#                    qemu registered with binfmt_misc: about a minute per
-#                    process) or "none"
+#                    qemu registered with binfmt_misc) or "none"
 #   --can-run-32     exit 0 when this machine can run 32-bit Windows programs
 #   ORV_NO_WINE32=1  treat the machine as one that cannot (a quick run that
 #                    leaves the 32-bit tests out)

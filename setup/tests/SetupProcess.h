@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "testing/MessageBoxWatch.h"
+#include "testing/ProcessTree.h"
 #include "testing/WineTestEnv.h"
 #include "win/Files.h"
 
@@ -219,8 +220,8 @@ public:
             environment.push_back(L"TEMP=" + tempDir);
         }
         std::wstring env = environment.empty() ? std::wstring() : Environment(environment);
-        m_started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                                     env.empty() ? nullptr : env.data(), workingDir.c_str(), &si, &m_pi) != FALSE;
+        m_started = m_tree.Start(exe, cmd, false, CREATE_UNICODE_ENVIRONMENT, env.empty() ? nullptr : env.data(), workingDir,
+                                 si, m_pi);
     }
     ~SetupRun() {
         if (!m_started) return;
@@ -298,6 +299,7 @@ private:
     }
 
     DesktopTurn m_turn;  // taken before the program starts, given back after it has ended
+    testenv::TProcessTree m_tree;  // what the program started ends with it
     PROCESS_INFORMATION m_pi = {};
     bool m_started = false;
 };

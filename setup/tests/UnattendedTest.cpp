@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <thread>
 
 #include "BufferDriver.h"
 #include "DevSetupFixture.h"
@@ -20,6 +21,7 @@
 #include "PrinterUtils.h"
 #include "SampleInstallTest.h"
 #include "SetupProcess.h"
+#include "testing/ProcessTree.h"
 #include "core/ArgQuote.h"
 #include "tcpxcv.h"
 #include "win/Files.h"
@@ -47,8 +49,11 @@ public:
     }
     std::wstring Log() const { return m_temp.Path() + L"\\admin.log"; }
     const std::wstring& Temp() const { return m_temp.Path(); }
+    const std::wstring& Folder() const { return m_pkg.Path(); }
+    std::wstring Exe() const { return m_pkg.Path() + L"\\setup.exe"; }
 
-    // Runs setup.exe with `args` and waits for its end.
+    // Runs setup.exe with `args` and waits for its end (ending it after `ms`);
+    // what it started and left running ends with it.
     TRunResult Run(const std::wstring& args, DWORD ms = 120000) const {
         SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
         HANDLE readEnd = nullptr, writeEnd = nullptr;
@@ -60,33 +65,50 @@ public:
         si.hStdOutput = writeEnd;
         si.hStdError = writeEnd;
         si.hStdInput = nullptr;
-        const std::wstring exe = m_pkg.Path() + L"\\setup.exe";
+        const std::wstring exe = Exe();
         std::wstring cmd = L"\"" + exe + L"\" " + args;
         std::wstring env = Environment();
         PROCESS_INFORMATION pi{};
-        const bool started = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                                              env.data(), m_pkg.Path().c_str(), &si, &pi) != FALSE;
+        testenv::TProcessTree tree;
+        const bool started = tree.Start(exe, cmd, true, CREATE_UNICODE_ENVIRONMENT, env.data(), m_pkg.Path(), si, pi);
         ::CloseHandle(writeEnd);
         std::string bytes;
         if (started) {
+            // Once the installer has ended (or is ended), whatever of it still
+            // runs goes too, and with it the last writer of the pipe.
+            std::thread ending([&] {
+                if (::WaitForSingleObject(pi.hProcess, ms) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
+                tree.EndAll();
+            });
             char buffer[4096];
             DWORD n = 0;
             while (::ReadFile(readEnd, buffer, sizeof buffer, &n, nullptr) && n) bytes.append(buffer, n);
-            if (::WaitForSingleObject(pi.hProcess, ms) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 99);
+            ending.join();
+            ::WaitForSingleObject(pi.hProcess, INFINITE);
             ::GetExitCodeProcess(pi.hProcess, &result.exitCode);
             ::CloseHandle(pi.hThread);
             ::CloseHandle(pi.hProcess);
         }
         ::CloseHandle(readEnd);
         result.output = win::fromUtf8(bytes);
+        // Every install and removal ends its step log with its exit code: a
+        // process that vanished half-way never passes for one that ended.
+        if (started && (args.find(L"/install:") != std::wstring::npos || args.find(L"/remove:") != std::wstring::npos)) {
+            const std::wstring log =
+                args.find(L"/log:") != std::wstring::npos ? Log() : WorkspaceRoot(m_temp.Path()) + L"\\install.log";
+            const std::vector<std::wstring> steps = LogSteps(log);
+            EXPECT_EQ(steps.empty() ? L"(no step log)" : steps.back(), L"Exit code " + std::to_wstring(result.exitCode) + L".")
+                << "setup.exe " << win::toUtf8(args);
+        }
         return result;
     }
 
     // The log's steps without their times.
-    std::vector<std::wstring> LogSteps() const {
+    std::vector<std::wstring> LogSteps() const { return LogSteps(Log()); }
+    static std::vector<std::wstring> LogSteps(const std::wstring& log) {
         std::string bytes;
         std::vector<std::wstring> steps;
-        if (!win::ReadWholeFile(Log(), bytes)) return steps;
+        if (!win::ReadWholeFile(log, bytes)) return steps;
         if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
         const std::wstring text = win::fromUtf8(bytes);
         for (size_t at = 0; at < text.size();) {
@@ -278,6 +300,29 @@ TEST_F(Unattended, AnotherInstallRunningIsReported) {
     EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Another install of this package is running.")) << Joined(m_pkg.LogSteps());
     other.Release();
     EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+}
+
+// An installer ended while it holds the install lock leaves it abandoned
+// (another program still has it open, else the system drops it): the next
+// install takes it over and says so, as it would after a crash.
+TEST_F(Unattended, ALockLeftByAnInstallerThatWasEndedIsTakenOver) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    TInstallMutex observer;
+    {
+        // Without /quiet the outcome is shown in a box while the lock is still held.
+        SetupRun holder(m_pkg.Exe(), L"/install:1", m_pkg.Folder(), m_pkg.Temp());
+        ASSERT_TRUE(holder.Started());
+        const auto box = WaitForBox(holder.ProcessId(), 60000);
+        ASSERT_TRUE(box);
+        ASSERT_EQ(observer.TryAcquire(), TInstallMutex::TState::Busy);  // and keeps it open
+        ::TerminateProcess(holder.Process(), 1);
+        ASSERT_EQ(::WaitForSingleObject(holder.Process(), 10000), WAIT_OBJECT_0);
+    }
+    spoolertest::DeleteQueue(L"Orvandel TH-80");
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+    EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The install that held the lock before ended without letting it go"))
+        << Joined(m_pkg.LogSteps());
 }
 
 TEST_F(Unattended, BadSwitchesAndTheUsage) {

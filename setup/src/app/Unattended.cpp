@@ -330,6 +330,8 @@ int RunAction(const core::StartupOptions& options) {
     case TInstallMutex::TState::Held:
         steplog::Write(lock.InPrivateNamespace() ? L"Install lock taken (administrators' private namespace)."
                                                  : L"Install lock taken (global name).");
+        if (lock.TakenOver())
+            steplog::Write(L"The install that held the lock before ended without letting it go (it crashed or was ended).");
         break;
     }
     return o.action == core::UnattendedAction::Remove ? Remove(o) : Install(o);

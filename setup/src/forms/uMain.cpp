@@ -378,6 +378,8 @@ void TFormMain::btnStartClick() {
                       MB_OK | MB_ICONWARNING);
         return;
     }
+    if (m_installLock.TakenOver())
+        steplog::Write(L"The install that held the lock before ended without letting it go (it crashed or was ended).");
     // The context is the chosen entry's, copied now: what the window shows later does not change it.
     TInstallContext ctx = MakeInstallContext(chosen, Handle());
     steplog::Write(L"Entry chosen: " + std::to_wstring(chosen) + L" " + ctx.Entry.PrinterName + L" (window).");

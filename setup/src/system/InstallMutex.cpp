@@ -81,8 +81,12 @@ TInstallMutex::TState TInstallMutex::TryAcquire() {
     }
     switch (::WaitForSingleObject(m_mutex.get(), 0)) {
     case WAIT_OBJECT_0:
+        m_held = true;
+        m_takenOver = false;
+        return TState::Held;
     case WAIT_ABANDONED:  // an install that ended without releasing it: the lock is free now
         m_held = true;
+        m_takenOver = true;
         return TState::Held;
     case WAIT_TIMEOUT:
         return TState::Busy;

@@ -25,10 +25,14 @@ public:
     [[nodiscard]] bool Held() const noexcept { return m_held; }
     // The lock lives in the administrators' private namespace (not under a global name).
     [[nodiscard]] bool InPrivateNamespace() const noexcept { return m_namespace != nullptr; }
+    // The lock was taken over from an install that ended without letting it
+    // go (a process that crashed or was ended): the system hands it on.
+    [[nodiscard]] bool TakenOver() const noexcept { return m_takenOver; }
     void Release() noexcept;
 
 private:
     HANDLE m_namespace = nullptr;
     win::KernelHandle m_mutex;
     bool m_held = false;
+    bool m_takenOver = false;
 };
