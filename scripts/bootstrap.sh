@@ -52,7 +52,10 @@ qemu=/usr/bin/qemu-i386
 binfmt=/proc/sys/fs/binfmt_misc
 mode=$("$here/wine-run.sh" --wine32-mode)
 if [ "${ORV_NO_WINE32:-0}" != 1 ] && { [ "$mode" != native ] || [ "${ORV_EMULATE_WINE32:-0}" = 1 ]; }; then
-  [ "$mode" = none ] && echo "bootstrap: this kernel cannot run 32-bit programs; registering qemu user-mode emulation for them"
+  case $mode in
+  none) echo "bootstrap: this kernel cannot run 32-bit programs; registering qemu user-mode emulation for them" ;;
+  native) echo "bootstrap: ORV_EMULATE_WINE32=1: registering qemu user-mode emulation for 32-bit programs" ;;
+  esac
   version=$(dpkg-query -W -f='${Status} ${Version}' qemu-user 2>/dev/null | sed -n 's/^install ok installed //p' || true)
   if [ -z "$version" ] || dpkg --compare-versions "$version" lt 1:10; then
     if ! grep -rqs '^[^#]*bookworm-backports' /etc/apt/sources.list /etc/apt/sources.list.d/; then
