@@ -13,7 +13,7 @@ target_compile_definitions(setup_tests PRIVATE
 # Processor time of the caller while RunCMD waits for a child (not a test):
 #   scripts/wine-run.sh <build>/x86_64/setup/runcmd_bench.exe
 add_executable(runcmd_bench bench/RunCmdBench.cpp)
-target_link_libraries(runcmd_bench PRIVATE setup_lib orv_testing)
+target_link_libraries(runcmd_bench PRIVATE setup_app orv_testing)
 target_compile_definitions(runcmd_bench PRIVATE ORV_CMDFIXTURE_EXE="$<TARGET_FILE:cmdfixture>")
 target_link_options(runcmd_bench PRIVATE -municode)
 add_dependencies(runcmd_bench cmdfixture)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "devsetup/BridgeMessages.h"
 #include "testing/DeviceInstances.h"
 #include "testing/MessageBoxWatch.h"
 #include "testing/ResultWindow.h"

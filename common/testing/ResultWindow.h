@@ -1,13 +1,11 @@
-// A hidden window of a test that records the install result messages a
-// bridge process sends to it (devsetup::WM_INSTALL_FAILED, WM_INSTALL_SUCCEEDED).
+// A hidden window of a test that records the private messages another
+// process sends to it (the install result messages of a bridge process).
 #pragma once
 #include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "devsetup/BridgeMessages.h"
 
 namespace testenv {
 
@@ -57,7 +55,8 @@ private:
             ::SetWindowLongPtrW(h, GWLP_USERDATA,
                                 reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
         auto* self = reinterpret_cast<ResultWindow*>(::GetWindowLongPtrW(h, GWLP_USERDATA));
-        if (self && (msg == devsetup::WM_INSTALL_FAILED || msg == devsetup::WM_INSTALL_SUCCEEDED)) {
+        // Messages of a program's own (WM_USER and WM_APP ranges): what a process reports.
+        if (self && msg >= WM_USER && msg <= 0xBFFF) {
             self->received.push_back({msg, wp, lp});
             return 0;
         }

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/InstallInfos.h"
 #include "core/IniText.h"
+#include "core/InstallInfos.h"
 
 namespace fake {
 

@@ -167,7 +167,7 @@ TEST(DebugOutput, FatalCheckOnAThreadWithoutPrinter) {
     ASSERT_FALSE(lines.empty());
     int rips = 0;
     for (size_t i = 0; i + 1 < lines.size(); ++i) {
-        if (lines[i].rfind(L"A:RIP MyUtils.cpp (", 0) != 0) continue;
+        if (lines[i].rfind(L"A:RIP OffsetPage.cpp (", 0) != 0) continue;
         ++rips;
         EXPECT_EQ(lines[i].back(), L' ');
         EXPECT_EQ(lines[i].substr(lines[i].size() - 3), L"): ");

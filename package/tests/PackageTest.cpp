@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "../../common/testing/WineTestEnv.h"
-#include "IniFile.h"
 #include "OrvVersion.h"
 #include "core/IniText.h"
 #include "core/InstallInfos.h"
+#include "system/IniFile.h"
 #include "win/Files.h"
 #include "win/Text.h"
 

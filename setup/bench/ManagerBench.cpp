@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "AppState.h"
-#include "ConfigFiles.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
-#include "UsbPort.h"
-#include "tcpxcv.h"
+#include "forms/ManagerWindow.h"
+#include "state/AppState.h"
+#include "state/ConfigFiles.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "system/UsbPort.h"
 #include "testing/MessagePump.h"
 #include "testing/WineTestEnv.h"
-#include "uManager.h"
 #include "win/Spooler.h"
 
 namespace {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "system/Restart.h"
 #include "testing/WineTestEnv.h"
-#include "MyUtils.h"
+#include "win/Process.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ int wmain() {
         ::QueryPerformanceFrequency(&frequency);
         const double cpuBefore = ProcessorSeconds();
         ::QueryPerformanceCounter(&start);
-        const int result = RunCMD(command, output);
+        const int result = win::RunCMD(command, output);
         ::QueryPerformanceCounter(&end);
         const double cpu = ProcessorSeconds() - cpuBefore;
         const double wall = static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "testing/WineTestEnv.h"
 #include "SpoolerTestEnv.h"
-#include "UsbPort.h"
+#include "system/UsbPort.h"
+#include "testing/WineTestEnv.h"
 
 namespace {
 

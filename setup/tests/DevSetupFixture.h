@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "InstallContext.h"
 #include "SetupProcess.h"
+#include "engine/InstallContext.h"
 #include "win/Text.h"
 
 namespace devsetuptest {

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "MyUtils.h"
 #include "SetupProcess.h"
 #include "SpoolerTestEnv.h"
+#include "system/Restart.h"
+#include "win/Process.h"
 
 namespace enginetest {
 
 // True when the system folder's printui.dll is the test stand-in
 // (scripts/wine-env.sh installs it into the test prefixes).
 inline bool PrintUiFixtureInstalled() {
-    win::Library ui = LoadSystemLibrary(L"printui.dll");
+    win::Library ui = win::LoadSystemLibrary(L"printui.dll");
     return ui && ::GetProcAddress(ui.get(), "OrvPrintUiFixture") != nullptr;
 }
 

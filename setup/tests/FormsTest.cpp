@@ -10,8 +10,8 @@
 
 #include "testing/MessageBoxWatch.h"
 #include "testing/MessagePump.h"
-#include "Forms.h"
-#include "Messages.h"
+#include "ui/Forms.h"
+#include "ui/Messages.h"
 
 namespace {
 

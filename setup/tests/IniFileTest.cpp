@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "IniFile.h"
 #include "SetupProcess.h"
+#include "system/IniFile.h"
 
 namespace {
 

@@ -11,15 +11,15 @@
 #include <deque>
 #include <map>
 
-#include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
-#include "InstallEngine.h"
 #include "devsetup/BridgeMessages.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
-#include "Waits.h"
-#include "tcpxcv.h"
+#include "engine/DriverStaging.h"
+#include "engine/InstallEngine.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "ui/Waits.h"
 #include "win/Files.h"
 #include "win/Text.h"
 

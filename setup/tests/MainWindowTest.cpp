@@ -13,16 +13,16 @@
 #include <memory>
 #include <optional>
 
-#include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
-#include "InstallMutex.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
 #include "SampleInstallTest.h"
 #include "SetupProcess.h"
 #include "devsetup/BridgeMessages.h"
-#include "tcpxcv.h"
+#include "engine/DriverStaging.h"
+#include "system/InstallMutex.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
 #include "testing/Screenshot.h"
 #include "win/Files.h"
 #include "win/Process.h"

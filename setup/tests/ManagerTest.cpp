@@ -11,15 +11,15 @@
 #include <chrono>
 #include <optional>
 
-#include "ControlIds.h"
 #include "EngineTestEnv.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
 #include "RemoteControls.h"
 #include "SetupProcess.h"
 #include "SpoolerTestEnv.h"
-#include "tcpxcv.h"
-#include "NameList.h"
+#include "forms/ControlIds.h"
+#include "system/NameList.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
 
 namespace {
 

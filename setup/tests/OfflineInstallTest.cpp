@@ -7,9 +7,10 @@
 #include <algorithm>
 
 #include "EngineTestEnv.h"
-#include "InstallFunc_offline.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
+#include "engine/OfflineInstall.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "win/Process.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ TEST_F(OfflineInstall, NothingNewFailsAndTheUiRunsByFullPath) {
     EXPECT_FALSE(PrinterExists(package.Model()));
 
     const std::wstring command = PrintUICommandLine(L"/dl /n \"q\" /q");
-    EXPECT_EQ(command, L"\"" + SystemDirectory() + L"\\rundll32.exe\" printui.dll,PrintUIEntry /dl /n \"q\" /q");
+    EXPECT_EQ(command, L"\"" + win::SystemDirectory() + L"\\rundll32.exe\" printui.dll,PrintUIEntry /dl /n \"q\" /q");
 }
 
 TEST_F(OfflineInstall, ApplyCreatesTheLocalPortAndWritesEverySetting) {

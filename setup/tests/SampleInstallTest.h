@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
-#include "PrintUtils.h"
+#include "engine/DriverStaging.h"
+#include "system/PrinterList.h"
 #include "win/Files.h"
 
 namespace enginetest {

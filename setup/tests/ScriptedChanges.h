@@ -8,7 +8,7 @@
 #include <mutex>
 #include <optional>
 
-#include "PrinterChanges.h"
+#include "system/PrinterChanges.h"
 
 namespace setuptest {
 

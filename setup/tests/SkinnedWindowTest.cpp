@@ -16,12 +16,12 @@
 #include <optional>
 #include <vector>
 
-#include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
 #include "SetupProcess.h"
+#include "engine/DriverStaging.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
 #include "testing/Screenshot.h"
 #include "win/Files.h"
 #include "win/Process.h"

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
 #include "SpoolerTestEnv.h"
-#include "tcpxcv.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
 
 namespace {
 

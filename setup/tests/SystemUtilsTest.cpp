@@ -9,14 +9,15 @@
 #include <fstream>
 #include <optional>
 
-#include "FolderSecurity.h"
+#include "SpoolerTestEnv.h"
+#include "system/Elevation.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterQueues.h"
+#include "system/Restart.h"
+#include "system/UsbPort.h"
 #include "testing/ImportHook.h"
 #include "testing/WineTestEnv.h"
-#include "MyUtils.h"
-#include "PrinterUtils.h"
-#include "SpoolerTestEnv.h"
-#include "UsbPort.h"
-#include "tcpxcv.h"
+#include "win/Process.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(RunCMD, CapturesWhatTheCommandWrites) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.arguments.substr(0, 40) << (c.arguments.size() > 40 ? L"..." : L"") << ", result " << c.result);
         std::vector<std::wstring> output;
-        EXPECT_EQ(RunCMD(Fixture(c.arguments), output), c.result);
+        EXPECT_EQ(win::RunCMD(Fixture(c.arguments), output), c.result);
         ASSERT_FALSE(output.empty());
         EXPECT_EQ(output.back(), L"");  // one empty item always ends the list
         EXPECT_EQ(Joined(output), c.output);
@@ -55,7 +56,7 @@ TEST(RunCMD, CapturesWhatTheCommandWrites) {
 
 TEST(RunCMD, MissingProgramAddsNothing) {
     std::vector<std::wstring> output{L"kept"};
-    EXPECT_EQ(RunCMD(L"orvandel-no-such-program-here.exe /x", output), -2);
+    EXPECT_EQ(win::RunCMD(L"orvandel-no-such-program-here.exe /x", output), -2);
     EXPECT_EQ(output, std::vector<std::wstring>{L"kept"});
 }
 
@@ -63,7 +64,7 @@ TEST(RunCMD, EndsWithTheProcessNotWithItsChildren) {
     // The command leaves a child behind that holds its output open for 10 s.
     std::vector<std::wstring> output;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunCMD(Fixture(L"leave-child 10000"), output), 0);
+    EXPECT_EQ(win::RunCMD(Fixture(L"leave-child 10000"), output), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
 }
 
@@ -105,7 +106,7 @@ TEST(RunCMD, OutputPipeNoOtherProcessCanTake) {
     g_pipesSeen.clear();
     for (int run = 0; run < 2; ++run) {
         std::vector<std::wstring> output;
-        EXPECT_EQ(RunCMD(Fixture(L"say hello"), output), 1);
+        EXPECT_EQ(win::RunCMD(Fixture(L"say hello"), output), 1);
     }
     g_pipeHook = nullptr;
     ASSERT_EQ(g_pipesSeen.size(), 2u);
@@ -147,7 +148,7 @@ TEST(SetPrivilege, RaisesTheSystemsError) {
         try {
             SetPrivilege(c.privilege, true);
             ADD_FAILURE() << "no error for an unknown privilege";
-        } catch (const EOSError& e) {
+        } catch (const core::EOSError& e) {
             EXPECT_EQ(e.ErrorCode(), c.code);
             EXPECT_FALSE(e.Message().empty());
         }
@@ -246,7 +247,7 @@ TEST(DerErBinding, LooksOnlyInTheGivenFolders) {
     try {
         LoadDerErFrom({empty, L""});
         ADD_FAILURE() << "bound without a library";
-    } catch (const EOSError& e) {
+    } catch (const core::EOSError& e) {
         EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
         EXPECT_NE(e.Message().find(L"DER_ER.DLL"), std::wstring::npos);
     }
@@ -254,11 +255,11 @@ TEST(DerErBinding, LooksOnlyInTheGivenFolders) {
 
     // A library without the two calls fails to bind and names the call.
     const std::wstring impostor = empty + L"\\DER_ER.DLL";
-    ASSERT_TRUE(CopyFileW((SystemDirectory() + L"\\version.dll").c_str(), impostor.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW((win::SystemDirectory() + L"\\version.dll").c_str(), impostor.c_str(), FALSE));
     try {
         LoadDerErFrom({empty, fixtureDir});
         ADD_FAILURE() << "bound a library without the calls";
-    } catch (const EOSError& e) {
+    } catch (const core::EOSError& e) {
         EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
         EXPECT_NE(e.Message().find(L"USBPrintRefresh"), std::wstring::npos);
     }

@@ -12,18 +12,18 @@
 #include <optional>
 #include <thread>
 
-#include "BufferDriver.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
-#include "InstallFunc_offline.h"
-#include "InstallMutex.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
 #include "SampleInstallTest.h"
 #include "SetupProcess.h"
-#include "testing/ProcessTree.h"
 #include "core/ArgQuote.h"
-#include "tcpxcv.h"
+#include "engine/DriverStaging.h"
+#include "engine/OfflineInstall.h"
+#include "system/InstallMutex.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "testing/ProcessTree.h"
 #include "win/Files.h"
 #include "win/Process.h"
 #include "win/Text.h"
@@ -168,7 +168,7 @@ TEST_F(Unattended, AQuietInstallOfAnEntryNotAttachedGoesOfflineAndLogsEachStep) 
 
     const std::vector<std::wstring> steps = m_pkg.LogSteps();
     const std::wstring staging = DriverStagingFolder(L"Orvandel", L"Orvandel TH-80");
-    const std::wstring printUi = QuoteArgument(SystemDirectory() + L"\\rundll32.exe") +
+    const std::wstring printUi = QuoteArgument(win::SystemDirectory() + L"\\rundll32.exe") +
                                  L" printui.dll,PrintUIEntry /if /b \"Orvandel TH-80\" /f \"" + staging +
                                  L"\\OTH80.inf\" /r \"LPT1:\" /m \"Orvandel TH-80\" /q";
     // The steps in their order; each line begins with the text given.

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Forms.h"
-#include "UsbNotifier.h"
 #include "testing/MessageBoxWatch.h"
+#include "ui/Forms.h"
+#include "ui/UsbNotifier.h"
 
 namespace {
 

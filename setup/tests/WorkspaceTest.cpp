@@ -9,10 +9,10 @@
 
 #include <vector>
 
-#include "testing/ImportHook.h"
-#include "FolderSecurity.h"
 #include "SetupProcess.h"
-#include "Workspace.h"
+#include "state/Workspace.h"
+#include "system/Elevation.h"
+#include "testing/ImportHook.h"
 
 namespace {
 

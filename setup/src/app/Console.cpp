@@ -1,5 +1,5 @@
 // Writing to the starting program's console or the redirected output.
-#include "Console.h"
+#include "app/Console.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // The /list listing: what the spooler holds and how each install entry
 // stands against it.
-#include "Listing.h"
+#include "app/Listing.h"
 
 #include <windows.h>
 #include <winspool.h>
@@ -9,12 +9,12 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "AppState.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
-#include "UnInstallFunc.h"
-#include "UsbPort.h"
 #include "core/GpdVersion.h"
+#include "engine/Removal.h"
+#include "state/AppState.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "system/UsbPort.h"
 #include "win/Files.h"
 #include "win/Spooler.h"
 #include "win/Text.h"

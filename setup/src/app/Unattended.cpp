@@ -1,23 +1,24 @@
 // The unattended host of the install engine and the removal by switch.
-#include "Unattended.h"
+#include "app/Unattended.h"
 
 #include <windows.h>
 
 #include <optional>
 
-#include "AppState.h"
-#include "Console.h"
-#include "InstallEngine.h"
-#include "InstallMutex.h"
-#include "Listing.h"
-#include "PrinterUtils.h"
-#include "Shell.h"
-#include "StepLog.h"
-#include "UnInstallFunc.h"
-#include "Waits.h"
-#include "Workspace.h"
+#include "app/Console.h"
+#include "app/Listing.h"
 #include "core/AsciiText.h"
-#include "Messages.h"
+#include "engine/InstallEngine.h"
+#include "engine/Removal.h"
+#include "state/AppState.h"
+#include "state/Workspace.h"
+#include "system/InstallMutex.h"
+#include "system/PrinterQueues.h"
+#include "system/Shell.h"
+#include "system/StepLog.h"
+#include "ui/Forms.h"
+#include "ui/Messages.h"
+#include "ui/Waits.h"
 #include "win/Files.h"
 #include "win/Handle.h"
 #include "win/Text.h"
@@ -169,19 +170,19 @@ public:
 
 private:
     static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-        if (msg == WM_NCCREATE) {
+        if (msg == WM_NCCREATE)
             ::SetWindowLongPtrW(hwnd, GWLP_USERDATA,
                                 reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams));
-        } else if (msg == ui::WM_INSTALL_SUCCEEDED || msg == ui::WM_INSTALL_FAILED) {
-            if (auto* engine = reinterpret_cast<TInstallEngine*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
-                const bool succeeded = msg == ui::WM_INSTALL_SUCCEEDED;
-                steplog::Write(succeeded ? std::wstring(L"The bridge reports success.")
-                                         : L"The bridge reports a failure: code " + CodeWithText(static_cast<DWORD>(lp)));
-                engine->TakeBridgeReport(succeeded, static_cast<DWORD>(lp));
-            }
+        auto* engine = reinterpret_cast<TInstallEngine*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (!engine || (msg != ui::WM_INSTALL_SUCCEEDED && msg != ui::WM_INSTALL_FAILED))
+            return ::DefWindowProcW(hwnd, msg, wp, lp);
+        return ui::GuardedMessage(hwnd, msg, wp, lp, [&]() -> LRESULT {
+            const bool succeeded = msg == ui::WM_INSTALL_SUCCEEDED;
+            steplog::Write(succeeded ? std::wstring(L"The bridge reports success.")
+                                     : L"The bridge reports a failure: code " + CodeWithText(static_cast<DWORD>(lp)));
+            engine->TakeBridgeReport(succeeded, static_cast<DWORD>(lp));
             return 0;
-        }
-        return ::DefWindowProcW(hwnd, msg, wp, lp);
+        });
     }
 
     HWND m_hwnd = nullptr;
@@ -257,22 +258,23 @@ int Remove(const core::UnattendedOptions& o) {
         return kExitFailed;
     }
     bool deleteDriver = true;
-    uint8_t code = 3;
-    ui::RunPumping([&] { code = DeletePrinterAndDriver(MakeRemovalContext(), o.queue, deleteDriver); });
-    switch (code) {
-    case 0:
+    TRemovalResult result = TRemovalResult::QueueNotDeleted;
+    ui::RunPumping([&] { result = DeletePrinterAndDriver(MakeRemovalContext(), o.queue, deleteDriver); });
+    switch (result) {
+    case TRemovalResult::Deleted:
         steplog::Write(L"The queue and its driver (unless another queue uses it) are deleted.");
         return kExitSuccess;
-    case 1:
+    case TRemovalResult::QueuePrinting:
         steplog::Write(L"The queue has print jobs: nothing was changed (code 1).");
         return kExitFailed;
-    case 4:
+    case TRemovalResult::DriverStays:
         steplog::Write(L"The queue is deleted; its driver's files are in use: a restart completes the removal (code 4).");
         return kExitRestartNeeded;
-    default:
-        steplog::Write(L"The queue was not deleted (code " + std::to_wstring(code) + L").");
-        return kExitFailed;
+    case TRemovalResult::QueueNotDeleted:
+        break;
     }
+    steplog::Write(L"The queue was not deleted (code " + std::to_wstring(RemovalCode(result)) + L").");
+    return kExitFailed;
 }
 
 // Creates or replaces the file and writes the bytes; a name that opens a
@@ -358,6 +360,12 @@ int RunUnattended(const core::StartupOptions& options) {
         Tell(o, core::UnattendedUsage(), MB_ICONINFORMATION);
         return kExitSuccess;
     }
+    // An error a window's handler raises has nobody to answer a box: it is
+    // logged, and shown only where a person may be.
+    ui::Application().SetErrorDisplay([&o](HWND, const std::wstring& text) {
+        steplog::Write(L"Error: " + text);
+        if (!o.quiet) Tell(o, text, MB_ICONERROR);
+    });
     int code = kExitFailed;
     try {
         code = RunAction(options);
@@ -367,6 +375,7 @@ int RunUnattended(const core::StartupOptions& options) {
     } catch (const std::exception&) {
         steplog::Write(L"Error: the program could not go on.");
     }
+    ui::Application().SetErrorDisplay(nullptr);
     ResUnload();
     steplog::Write(L"Exit code " + std::to_wstring(code) + L".");
     return code;

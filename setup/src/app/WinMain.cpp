@@ -6,14 +6,14 @@
 
 #include <memory>
 
-#include "AppState.h"
-#include "Forms.h"
-#include "Unattended.h"
-#include "Workspace.h"
+#include "app/Unattended.h"
 #include "core/StartupOptions.h"
-#include "uMain.h"
-#include "uMainV2.h"
-#include "uManager.h"
+#include "forms/MainWindow.h"
+#include "forms/ManagerWindow.h"
+#include "forms/SkinnedMainWindow.h"
+#include "state/AppState.h"
+#include "state/Workspace.h"
+#include "ui/Forms.h"
 
 namespace {
 

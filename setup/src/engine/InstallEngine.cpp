@@ -1,17 +1,15 @@
 // The install orchestration: older-driver check, staging, probe, online or
 // offline install, and which outcome handler finishes the install.
-#include "InstallEngine.h"
+#include "engine/InstallEngine.h"
 
-#include "InstallFunc.h"
-#include "InstallFunc_offline.h"
-#include "MyUtils.h"
-#include "UnInstallFunc.h"
-#include "UsbPort.h"
-#include "StepLog.h"
+#include "engine/OfflineInstall.h"
+#include "engine/OnlineInstall.h"
+#include "engine/Removal.h"
+#include "system/Restart.h"
+#include "system/StepLog.h"
+#include "system/UsbPort.h"
 #include "win/Files.h"
 #include "win/Text.h"
-
-std::wstring CodeWithText(DWORD code) { return win::codeWithText(code); }
 
 void TInstallEngine::SetContext(TInstallContext ctx) {
     m_ctx = std::move(ctx);
@@ -25,70 +23,62 @@ void TInstallEngine::Install(TInstallContext ctx) {
     InstallSelectPrinter(true);
 }
 
-void TInstallEngine::Log(const std::wstring& line) {
-    steplog::Write(line);
-    m_host.Log(line);
-}
-
-int TInstallEngine::Ask(TPromptKind kind, const std::wstring& text, const std::wstring& caption, UINT type) {
-    return m_host.Ask({kind, text, caption, type});
-}
-
 bool TInstallEngine::OlderDriverCheck() {
-    const TRunning running(*this);
+    const TEngineSteps::TRunning running(m_steps);
     const core::TRInstallInfo& entry = m_ctx.Entry;
     const core::strInstaller& t = m_ctx.Texts;
     if (entry.MustUninstallForGDP.empty()) {
-        Log(L"Older driver check: the entry requires no version.");
+        m_steps.Log(L"Older driver check: the entry requires no version.");
         return true;
     }
     bool older = false;
     std::vector<std::wstring> queues;
-    Blocking([&] { older = InstalledDriverIsOlder(entry.PrinterName, entry.MustUninstallForGDP, queues); });
+    m_steps.Blocking([&] { older = InstalledDriverIsOlder(entry.PrinterName, entry.MustUninstallForGDP, queues); });
     if (!older) {
-        Log(L"Older driver check: no installed driver of " + entry.PrinterName + L" is older than " +
+        m_steps.Log(L"Older driver check: no installed driver of " + entry.PrinterName + L" is older than " +
             entry.MustUninstallForGDP + L".");
         return true;
     }
-    Log(L"Older driver check: the installed driver of " + entry.PrinterName + L" is older than " +
+    m_steps.Log(L"Older driver check: the installed driver of " + entry.PrinterName + L" is older than " +
         entry.MustUninstallForGDP + L"; its queues: " + std::to_wstring(queues.size()) + L".");
-    if (Ask(TPromptKind::UninstallOlderDriver, t.InstallBeforeNeedUninstall, t.NoticeTitle, MB_YESNO | MB_ICONQUESTION) !=
+    if (m_steps.Ask(TPromptKind::UninstallOlderDriver, t.InstallBeforeNeedUninstall, t.NoticeTitle, MB_YESNO | MB_ICONQUESTION) !=
         IDYES)
         return false;
 
     bool removed = false;
-    uint8_t code = 0;
-    Blocking([&] { removed = RemoveOlderDriverQueues(m_ctx.Removal(), entry.PrinterName, entry.MustUninstallForGDP, code); });
-    Log(removed ? std::wstring(L"Older driver removed.")
-                : L"Older driver not removed: code " + std::to_wstring(code) + L".");
+    TRemovalResult result = TRemovalResult::Deleted;
+    m_steps.Blocking([&] { removed = RemoveOlderDriverQueues(m_ctx.Removal(), entry.PrinterName, entry.MustUninstallForGDP, result); });
+    m_steps.Log(removed ? std::wstring(L"Older driver removed.")
+                : L"Older driver not removed: code " + std::to_wstring(RemovalCode(result)) + L".");
     if (removed) return true;
-    switch (code) {
-    case 1:
-        Ask(TPromptKind::OlderDriverPrinting, t.DeletePrinterIsPrinting, t.ErrorTitle, MB_OK | MB_ICONERROR);
+    switch (result) {
+    case TRemovalResult::QueuePrinting:
+        m_steps.Ask(TPromptKind::OlderDriverPrinting, t.DeletePrinterIsPrinting, t.ErrorTitle, MB_OK | MB_ICONERROR);
         return false;
-    case 3:
-        Ask(TPromptKind::OlderDriverNotDeleted, t.DeletePrinterError, t.ErrorTitle, MB_OK | MB_ICONERROR);
+    case TRemovalResult::QueueNotDeleted:
+        m_steps.Ask(TPromptKind::OlderDriverNotDeleted, t.DeletePrinterError, t.ErrorTitle, MB_OK | MB_ICONERROR);
         return false;
-    case 4:
-        if (Ask(TPromptKind::RestartAfterRemoval, t.DeletePrinterDriverError + L"\r\n" + t.RestartWindowsimmediately,
+    case TRemovalResult::DriverStays:
+        if (m_steps.Ask(TPromptKind::RestartAfterRemoval, t.DeletePrinterDriverError + L"\r\n" + t.RestartWindowsimmediately,
                 t.NoticeTitle, MB_YESNO | MB_ICONINFORMATION) == IDYES) {
             if (RebootWindows()) m_host.EndProgram();
             return false;
         }
         return m_host.Style().ContinueWithoutRestart;
-    default:
-        return true;
+    case TRemovalResult::Deleted:
+        break;
     }
+    return true;
 }
 
 void TInstallEngine::InstallSelectPrinter(bool bOnlinePrompt) {
     if (!m_hasContext) return;
-    const TRunning running(*this);
+    const TEngineSteps::TRunning running(m_steps);
     const core::TRInstallInfo& entry = m_ctx.Entry;
     if (!OlderDriverCheck()) return;
     RefreshSystemHW_Thread(m_ctx.Libraries.DevSetupDll);
     if (bOnlinePrompt && !entry.QuiteMode &&
-        Ask(TPromptKind::BeforeInstall, m_ctx.Texts.BeforeInstallPrompt, m_ctx.Texts.NoticeTitle,
+        m_steps.Ask(TPromptKind::BeforeInstall, m_ctx.Texts.BeforeInstallPrompt, m_ctx.Texts.NoticeTitle,
             MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
 
@@ -111,14 +101,14 @@ std::optional<std::wstring> TInstallEngine::StageDriverFiles() {
     std::optional<std::wstring> inf;
     const TBufferEnding ending = m_host.Style().Staging;
     std::wstring why;
-    Blocking([&] { inf = BufferDriverFiles(m_ctx, ending, &why); });
-    if (inf) Log(L"Driver package staged and registered: " + *inf);
+    m_steps.Blocking([&] { inf = BufferDriverFiles(m_ctx, ending, &why); });
+    if (inf) m_steps.Log(L"Driver package staged and registered: " + *inf);
     m_outcome.StagingFailure = inf ? std::wstring() : why;
     return inf;
 }
 
 void TInstallEngine::StagingFailed() {
-    Log(L"The driver files could not be staged and registered" +
+    m_steps.Log(L"The driver files could not be staged and registered" +
         (m_outcome.StagingFailure.empty() ? std::wstring(L".") : L": " + m_outcome.StagingFailure));
     m_host.SetProgress(TInstallProgress::IPInstalled);
     InstallFailPrompt(kStagingCancelled);
@@ -129,13 +119,13 @@ void TInstallEngine::DoInstallSelectPrinter(bool /*bOnlinePrompt: accepted, not 
         InstallSteps();
     } catch (const core::EUserError& e) {
         // Shown by the window's error box; the step log keeps it for support.
-        Log(L"The install stopped: " + e.Message());
+        m_steps.Log(L"The install stopped: " + e.Message());
         throw;
     }
 }
 
 void TInstallEngine::InstallSteps() {
-    const TRunning running(*this);
+    const TEngineSteps::TRunning running(m_steps);
     const core::TRInstallInfo& entry = m_ctx.Entry;
     std::wstring port = L"LPT1:";
     bool instSucc = false;
@@ -148,10 +138,10 @@ void TInstallEngine::InstallSteps() {
     if (!inf) return StagingFailed();
 
     TProbeResult probe;
-    Blocking([&] { probe = ExistReqInlineSetupDevice(m_ctx); });
+    m_steps.Blocking([&] { probe = ExistReqInlineSetupDevice(m_ctx); });
     const DWORD b = probe.Code;
     bool installFinish = probe.Installed;
-    Log(L"Probe: code " + CodeWithText(b) + (installFinish ? L"; the probe installed the driver." : L""));
+    m_steps.Log(L"Probe: code " + CodeWithText(b) + (installFinish ? L"; the probe installed the driver." : L""));
 
     if (b == ReqOfflineInstall) {
         // A queue of the model is online already: a fresh copy of the package, installed offline.
@@ -166,31 +156,31 @@ void TInstallEngine::InstallSteps() {
             port = m_ctx.OfflinePort;  // the administrator's choice
         } else {
             if (b == kNoSuchDevice || b == kNoDeviceSelected)
-                Blocking([&] { port = GetOnlineUSBPortForNotInstallDriver(entry.PrinterName, entry.PrinterHWID); });
+                m_steps.Blocking([&] { port = GetOnlineUSBPortForNotInstallDriver(entry.PrinterName, entry.PrinterHWID); });
             if (port.empty()) port = L"LPT1:";
         }
     } else if (installFinish) {
         std::vector<std::wstring> after = PrintersWithPrefix(entry.PrinterName);
-        RemoveListedItems(after, m_outcome.PrintersBefore);
+        core::RemoveListedItems(after, m_outcome.PrintersBefore);
         m_outcome.PrintersAfter = after;
         if (after.empty()) {
-            Log(L"The probe installed the driver, but no new queue is found.");
+            m_steps.Log(L"The probe installed the driver, but no new queue is found.");
             installFinish = false;
         } else {
             m_outcome.InstallingPrinter = after.back();
-            Log(L"Online install: the probe made the queue " + after.back() + L".");
+            m_steps.Log(L"Online install: the probe made the queue " + after.back() + L".");
             instSucc = true;
             m_outcome.OnlineInstall = true;
         }
     } else {
-        Log(m_ctx.Windows.UsesBridge() ? L"Online install through the 64-bit bridge." : L"Online install.");
+        m_steps.Log(m_ctx.Windows.UsesBridge() ? L"Online install through the 64-bit bridge." : L"Online install.");
         switch (PrinterOnLineInstall3264()) {
         case TOnlineResult::Installed:
             m_outcome.OnlineInstall = installFinish = instSucc = true;
             break;
         case TOnlineResult::Failed:
             m_outcome.OnlineInstall = installFinish = false;
-            Log(L"The online install failed: code " + CodeWithText(m_outcome.LastErrorCode) + L".");
+            m_steps.Log(L"The online install failed: code " + CodeWithText(m_outcome.LastErrorCode) + L".");
             break;
         case TOnlineResult::Aborted:
             // The bridge may have installed something before it ended:
@@ -200,9 +190,9 @@ void TInstallEngine::InstallSteps() {
     }
 
     if (!m_outcome.OnlineInstall && !installFinish) {
-        Log(L"Offline install on port " + port + L".");
+        m_steps.Log(L"Offline install on port " + port + L".");
         TUIAddPrinterResult added;
-        Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port}); });
+        m_steps.Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port}); });
         m_outcome.LastErrorCode = added.Code;
         m_outcome.InstallingPrinter = added.InstalledName;
         instSucc = added.Code == 0 && !added.InstalledName.empty();
@@ -211,7 +201,7 @@ void TInstallEngine::InstallSteps() {
             m_outcome.InstallPortName = port;
         }
         m_outcome.OnlineInstall = false;
-        Log(instSucc ? L"The printer UI made the queue " + added.InstalledName + L"."
+        m_steps.Log(instSucc ? L"The printer UI made the queue " + added.InstalledName + L"."
                      : L"The printer UI made no queue: code " + CodeWithText(added.Code) + L".");
     }
 
@@ -231,17 +221,17 @@ TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {
     if (m_ctx.Windows.UsesBridge()) {
         const TBridgeReportsTaken taken(*this);
         TBridgeInstall started;
-        Blocking([&] { started = InstallSpecPrinter64(m_ctx); });
+        m_steps.Blocking([&] { started = InstallSpecPrinter64(m_ctx); });
         m_outcome.DisConnectPort = started.DisConnectPort;
         if (started.Bridge64) {
             m_host.ArmBridgeWatchdog(true);
             result = WaitForBridge(std::move(started.Bridge64));
         } else {
-            Log(L"The bridge did not start: the online install is not possible.");
+            m_steps.Log(L"The bridge did not start: the online install is not possible.");
         }
     } else {
         TOnlineInstall online;
-        Blocking([&] {
+        m_steps.Blocking([&] {
             SetShowErrorCode(m_ctx.Libraries.DevSetupDll, false);
             online = InstallSpecPrinter2k(m_ctx);
         });
@@ -290,12 +280,12 @@ TOnlineResult TInstallEngine::WaitForBridge(win::KernelHandle bridge) {
         report = m_bridgeReport;
     }
     if (!report) {
-        Log(L"The bridge ended without reporting.");
+        m_steps.Log(L"The bridge ended without reporting.");
         return TOnlineResult::Aborted;
     }
     if (report->succeeded) return TOnlineResult::Installed;
     m_outcome.LastErrorCode = report->code;
-    Log(L"The bridge reported a failed online install, code " + std::to_wstring(report->code));
+    m_steps.Log(L"The bridge reported a failed online install, code " + std::to_wstring(report->code));
     return TOnlineResult::Failed;
 }
 

@@ -5,24 +5,16 @@
 #pragma once
 #include <windows.h>
 
-#include <atomic>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "InstallContext.h"
-#include "InstallHost.h"
+#include "engine/EngineSteps.h"
+#include "engine/InstallContext.h"
+#include "engine/InstallHost.h"
+#include "engine/OutcomeHandlers.h"
 #include "win/Handle.h"
-
-// Codes the failure handler reacts to besides the offline install's.
-inline constexpr DWORD kNoSuchDevice = 0xE000020B;       // the printer was attached during the probe, gone now
-inline constexpr DWORD kNoDeviceSelected = 0xE000020D;   // read like kNoSuchDevice when choosing the offline port
-inline constexpr DWORD kStagingCancelled = 0xE000022F;   // staging failed: reported as a cancellation
-inline constexpr DWORD kBridgeAborted = ERROR_PROCESS_ABORTED;  // the bridge ended without reporting
-
-// A code for the log: decimal, hexadecimal and the system's text for it.
-std::wstring CodeWithText(DWORD code);
 
 // How the online install went.
 enum class TOnlineResult {
@@ -33,7 +25,7 @@ enum class TOnlineResult {
 
 class TInstallEngine {
 public:
-    explicit TInstallEngine(IInstallHost& host) : m_host(host) {}
+    explicit TInstallEngine(IInstallHost& host) : m_steps(host), m_host(host) {}
     TInstallEngine(const TInstallEngine&) = delete;
     TInstallEngine& operator=(const TInstallEngine&) = delete;
 
@@ -49,7 +41,7 @@ public:
     [[nodiscard]] bool HasContext() const noexcept { return m_hasContext; }
     [[nodiscard]] const TInstallContext& Context() const noexcept { return m_ctx; }
     [[nodiscard]] const TInstallOutcome& Outcome() const noexcept { return m_outcome; }
-    [[nodiscard]] bool Running() const noexcept { return m_running > 0; }
+    [[nodiscard]] bool Running() const noexcept { return m_steps.Running(); }
 
     // The classic sequence for the current context: older-driver check,
     // device re-scan, the online prompt (with `bOnlinePrompt`, unless the
@@ -64,39 +56,20 @@ public:
 
     // The outcome handlers; also run again for a bridge report that comes
     // after the install has ended.
-    void InstallSuccPrompt();
-    void InstallFailPrompt(DWORD code);
+    void InstallSuccPrompt() { m_handlers.InstallSuccPrompt(); }
+    void InstallFailPrompt(DWORD code) { m_handlers.InstallFailPrompt(code); }
 
     // The bridge's result message (devsetup::WM_INSTALL_SUCCEEDED or
     // WM_INSTALL_FAILED with its code), from the owner window's thread. True
-    // when the install was waiting for it (the wait ends); false when no
-    // install waits, and the host decides what a late report means.
+    // when the install takes it (from before the bridge starts until the wait
+    // for it ends); false when no install waits, and the host decides what a
+    // late report means.
     bool TakeBridgeReport(bool succeeded, DWORD code);
     // The bridge watchdog: when the bridge the install waits for has ended,
     // the wait ends as an aborted online install. True when it had ended.
     bool CheckBridgeEnded();
 
 private:
-    // Marks an install as running for its whole extent (nested calls count once each).
-    class TRunning {
-    public:
-        explicit TRunning(TInstallEngine& e) : m_e(e) { ++m_e.m_running; }
-        ~TRunning() { --m_e.m_running; }
-        TRunning(const TRunning&) = delete;
-        TRunning& operator=(const TRunning&) = delete;
-
-    private:
-        TInstallEngine& m_e;
-    };
-
-    template <typename F>
-    void Blocking(F&& work) {
-        m_host.RunBlocking(work);
-    }
-    // A step for the step log and the host.
-    void Log(const std::wstring& line);
-    int Ask(TPromptKind kind, const std::wstring& text, const std::wstring& caption, UINT type);
-
     void InstallSteps();
     std::optional<std::wstring> StageDriverFiles();
     void StagingFailed();
@@ -117,11 +90,12 @@ private:
         TInstallEngine& m_e;
     };
 
+    TEngineSteps m_steps;
     IInstallHost& m_host;
     TInstallContext m_ctx;
     TInstallOutcome m_outcome;
+    TOutcomeHandlers m_handlers{m_steps, m_ctx, m_outcome};
     bool m_hasContext = false;
-    std::atomic<int> m_running{0};
 
     // The bridge the install waits for: its report arrives on the owner
     // window's thread, the wait may run on another. The process is known

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "BufferDriver.h"
-#include "InstallContext.h"
+#include "engine/DriverStaging.h"
+#include "engine/InstallContext.h"
 
 // The questions and boxes of an install, so that a host without a user can
 // answer each by rule and a test can tell them apart.

@@ -1,11 +1,12 @@
 // The pictures of the manager's queue list: a printer, with a tick for the
 // default queue, a cable for a network queue and a red bar when offline.
-#include "PrinterImages.h"
+#include "forms/PrinterImages.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "Forms.h"
+#include "ui/Forms.h"
+#include "win/Handle.h"
 #include "win/Text.h"
 
 namespace {
@@ -23,22 +24,18 @@ public:
     void Box(double l, double t, double r, double b, COLORREF fill, COLORREF line) {
         win::Brush brush(::CreateSolidBrush(fill));
         win::GdiObject pen(::CreatePen(PS_SOLID, 1, line));
-        const HGDIOBJ oldBrush = ::SelectObject(m_dc, brush.get()), oldPen = ::SelectObject(m_dc, pen.get());
+        const win::SelectedObject useBrush(m_dc, brush.get()), usePen(m_dc, pen.get());
         ::Rectangle(m_dc, X(l), Y(t), X(r), Y(b));
-        ::SelectObject(m_dc, oldBrush);
-        ::SelectObject(m_dc, oldPen);
     }
     void Disc(double cx, double cy, double radius, COLORREF fill) {
         win::Brush brush(::CreateSolidBrush(fill));
         win::GdiObject pen(::CreatePen(PS_SOLID, 1, fill));
-        const HGDIOBJ oldBrush = ::SelectObject(m_dc, brush.get()), oldPen = ::SelectObject(m_dc, pen.get());
+        const win::SelectedObject useBrush(m_dc, brush.get()), usePen(m_dc, pen.get());
         ::Ellipse(m_dc, X(cx - radius), Y(cy - radius), X(cx + radius), Y(cy + radius));
-        ::SelectObject(m_dc, oldBrush);
-        ::SelectObject(m_dc, oldPen);
     }
     void Line(std::initializer_list<POINT> sixteenths, double width, COLORREF colour) {
         win::GdiObject pen(::CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(width * m_unit))), colour));
-        const HGDIOBJ oldPen = ::SelectObject(m_dc, pen.get());
+        const win::SelectedObject usePen(m_dc, pen.get());
         bool first = true;
         for (const POINT& p : sixteenths) {
             const int x = X(p.x / 2.0), y = Y(p.y / 2.0);  // points are given in half sixteenths
@@ -48,7 +45,6 @@ public:
                 ::LineTo(m_dc, x, y);
             first = false;
         }
-        ::SelectObject(m_dc, oldPen);
     }
 
 private:
@@ -82,26 +78,29 @@ void DrawQueueState(TPainter& p, int index) {
 
 ImageList MakeQueueStateImages(int pixels) {
     ImageList images(::ImageList_Create(pixels, pixels, ILC_COLOR24 | ILC_MASK, kQueueImageCount, 0));
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = screen ? ::CreateCompatibleDC(screen) : nullptr;
-    win::Bitmap strip(screen ? ::CreateCompatibleBitmap(screen, pixels * kQueueImageCount, pixels) : nullptr);
-    if (screen) ::ReleaseDC(nullptr, screen);
+    win::Bitmap strip;
+    win::MemoryDC dc;
+    {
+        const win::WindowDC screen(nullptr);
+        dc.reset(screen ? ::CreateCompatibleDC(screen.get()) : nullptr);
+        strip.reset(screen ? ::CreateCompatibleBitmap(screen.get(), pixels * kQueueImageCount, pixels) : nullptr);
+    }
     if (!images || !dc || !strip) {
         const DWORD e = ::GetLastError();
-        if (dc) ::DeleteDC(dc);
         throw ui::ECreateError(L"The pictures of the printer list could not be made:\r\n" + win::systemErrorText(e));
     }
-    const HGDIOBJ old = ::SelectObject(dc, strip.get());
-    const RECT all = {0, 0, pixels * kQueueImageCount, pixels};
-    win::Brush mask(::CreateSolidBrush(kMask));
-    ::FillRect(dc, &all, mask.get());
-    for (int i = 0; i < kQueueImageCount; ++i) {
-        if (i == kQueueImageOffline - 1) continue;  // index 4 has no picture
-        TPainter painter(dc, i * pixels, pixels);
-        DrawQueueState(painter, i);
+    {
+        // The strip is drawn while selected, and handed on once it is not.
+        const win::SelectedObject drawing(dc.get(), strip.get());
+        const RECT all = {0, 0, pixels * kQueueImageCount, pixels};
+        win::Brush mask(::CreateSolidBrush(kMask));
+        ::FillRect(dc.get(), &all, mask.get());
+        for (int i = 0; i < kQueueImageCount; ++i) {
+            if (i == kQueueImageOffline - 1) continue;  // index 4 has no picture
+            TPainter painter(dc.get(), i * pixels, pixels);
+            DrawQueueState(painter, i);
+        }
     }
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
     ::ImageList_AddMasked(images.get(), strip.get(), kMask);
     return images;
 }

@@ -1,5 +1,5 @@
 // INI reading through GetPrivateProfile*W, or once into memory.
-#include "IniFile.h"
+#include "system/IniFile.h"
 
 #include <windows.h>
 

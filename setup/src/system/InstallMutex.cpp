@@ -1,5 +1,5 @@
 // The install lock in an administrators-only private namespace.
-#include "InstallMutex.h"
+#include "system/InstallMutex.h"
 
 #include <sddl.h>
 

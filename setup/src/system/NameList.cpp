@@ -1,5 +1,5 @@
 // Name lists sorted and searched without regard to case.
-#include "NameList.h"
+#include "system/NameList.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // Spooler change notifications, watched on a thread of their own.
-#include "PrinterChanges.h"
+#include "system/PrinterChanges.h"
 
 #include <winspool.h>
 

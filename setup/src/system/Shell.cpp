@@ -1,5 +1,5 @@
 // The shell's "open", bound at first use.
-#include "Shell.h"
+#include "system/Shell.h"
 
 #include <objbase.h>
 

@@ -1,5 +1,5 @@
 // The step log: a file opened for appending only, one line a step.
-#include "StepLog.h"
+#include "system/StepLog.h"
 
 #include <windows.h>
 

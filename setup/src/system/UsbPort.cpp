@@ -1,12 +1,13 @@
 // Attached USB printers through DER_ER.DLL, and the port a new queue can take.
-#include "UsbPort.h"
+#include "system/UsbPort.h"
 
 #include <mutex>
 
-#include "MyUtils.h"
-#include "PrintUtils.h"
-#include "PrinterUtils.h"
 #include "core/DeviceId.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "system/Restart.h"
+#include "win/Process.h"
 #include "win/Text.h"
 
 namespace {
@@ -15,7 +16,7 @@ constexpr wchar_t kDerEr[] = L"DER_ER.DLL";
 constexpr int kBufferSize = 512;
 
 [[noreturn]] void BindFailed(DWORD code, const std::wstring& what) {
-    throw EOSError(code, what + L": " + win::systemErrorText(code));
+    throw core::EOSError(code, what + L": " + win::systemErrorText(code));
 }
 
 // A zero-terminated ANSI buffer filled by the library, read within its bounds.
@@ -35,8 +36,8 @@ TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders) {
         HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (!module) BindFailed(::GetLastError(), path);
         TDerErCalls calls;
-        calls.USBPrintRefresh = GetProc<decltype(calls.USBPrintRefresh)>(module, "USBPrintRefresh");
-        calls.GetUSBHWID = GetProc<decltype(calls.GetUSBHWID)>(module, "GetUSBHWID");
+        calls.USBPrintRefresh = win::GetProc<decltype(calls.USBPrintRefresh)>(module, "USBPrintRefresh");
+        calls.GetUSBHWID = win::GetProc<decltype(calls.GetUSBHWID)>(module, "GetUSBHWID");
         if (!calls.USBPrintRefresh || !calls.GetUSBHWID) {
             const DWORD error = ::GetLastError();
             ::FreeLibrary(module);
@@ -51,7 +52,7 @@ const TDerErCalls& DerEr() {
     static std::mutex lock;
     static TDerErCalls bound;
     std::lock_guard<std::mutex> guard(lock);
-    if (!bound.USBPrintRefresh) bound = LoadDerErFrom({ProgramPath(), SystemDirectory()});
+    if (!bound.USBPrintRefresh) bound = LoadDerErFrom({win::ProgramFolder(), win::SystemDirectory()});
     return bound;
 }
 

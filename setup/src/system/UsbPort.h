@@ -14,7 +14,7 @@ struct TDerErCalls {
 };
 
 // Loads DER_ER.DLL from the first of `folders` that holds it, by full path:
-// never from the working directory or PATH. Throws EOSError when no folder
+// never from the working directory or PATH. Throws core::EOSError when no folder
 // holds it, it cannot be loaded, or a call is missing. The library then stays
 // loaded for the life of the process.
 TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders);
@@ -31,11 +31,11 @@ struct TAttachedUsbPrinter {
     core::UsbPrinterDescription Printer;
 };
 
-// Every USB printer DER_ER.DLL reports now, in its order. Throws EOSError
+// Every USB printer DER_ER.DLL reports now, in its order. Throws core::EOSError
 // when DER_ER.DLL cannot be bound.
 std::vector<TAttachedUsbPrinter> AttachedUsbPrinters();
 
 // The first attached USB printer that names the model (or whose compatible ID
 // occurs in the hardware ID) and whose port no queue uses yet; its port name,
-// or empty. Throws EOSError when DER_ER.DLL cannot be bound.
+// or empty. Throws core::EOSError when DER_ER.DLL cannot be bound.
 std::wstring GetOnlineUSBPortForNotInstallDriver(const std::wstring& model, const std::wstring& hardwareId);

@@ -1,6 +1,6 @@
 // The window layer: window classes, checked creation, the error boundary,
 // modal loops and work handed over from other threads.
-#include "Forms.h"
+#include "ui/Forms.h"
 
 #include <commctrl.h>
 
@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Messages.h"
+#include "ui/Messages.h"
+#include "win/Handle.h"
 #include "win/Process.h"
 #include "win/Text.h"
 
@@ -59,9 +60,8 @@ void RegisterFormClass(TFormKind kind, WNDPROC proc) {
 }
 
 int ScreenDpi() {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;
-    if (screen) ::ReleaseDC(nullptr, screen);
+    const win::WindowDC screen(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSX) : 96;
     return dpi > 0 ? dpi : 96;
 }
 
@@ -174,35 +174,27 @@ HFONT TForm::Font(int pixels, int weight) {
 }
 
 LRESULT TForm::PaintBuffered(const std::function<void(HDC dc, const RECT& client)>& draw) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hwnd, &ps);
     // EndPaint also when drawing raised an error.
-    struct TEndPaint {
-        HWND hwnd;
-        PAINTSTRUCT* ps;
-        ~TEndPaint() { ::EndPaint(hwnd, ps); }
-    } end{m_hwnd, &ps};
+    const win::PaintDC paint(m_hwnd);
+    const HDC dc = paint.get();
     RECT client;
     ::GetClientRect(m_hwnd, &client);
-    HDC memory = ::CreateCompatibleDC(dc);
+    win::MemoryDC memory(::CreateCompatibleDC(dc));
+    // Deleted before the memory context, after the context's state (and with
+    // it the selection of its own bitmap) is restored below.
     win::Bitmap canvas(memory ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr);
     if (!canvas) {
-        if (memory) ::DeleteDC(memory);
         draw(dc, client);  // straight onto the screen, then
         return 0;
     }
-    const int saved = ::SaveDC(memory);
-    ::SelectObject(memory, canvas.get());
-    try {
-        draw(memory, client);
-    } catch (...) {
-        ::RestoreDC(memory, saved);
-        ::DeleteDC(memory);
-        throw;
-    }
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-    ::RestoreDC(memory, saved);
-    ::DeleteDC(memory);
+    struct TRestoreDC {
+        HDC dc;
+        int saved;
+        ~TRestoreDC() { ::RestoreDC(dc, saved); }
+    } restore{memory.get(), ::SaveDC(memory.get())};
+    ::SelectObject(memory.get(), canvas.get());  // RestoreDC selects the memory context's own bitmap again
+    draw(memory.get(), client);
+    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
     return 0;
 }
 
@@ -456,15 +448,7 @@ LRESULT CALLBACK TForm::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexc
     }
     auto* form = reinterpret_cast<TForm*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (!form) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    // The error boundary: whatever a handler raises is shown here and goes no further.
-    try {
-        return form->OnMessage(msg, wp, lp);
-    } catch (...) {
-        ShowCurrentError(hwnd);
-    }
-    // The handler's work is dropped and the message gets its default answer;
-    // a close request stays unanswered instead of destroying the window.
-    return msg == WM_CLOSE ? 0 : ::DefWindowProcW(hwnd, msg, wp, lp);
+    return GuardedMessage(hwnd, msg, wp, lp, [&] { return form->OnMessage(msg, wp, lp); });
 }
 
 void ShowCurrentError(HWND owner) noexcept {
@@ -485,6 +469,15 @@ void ShowCurrentError(HWND owner) noexcept {
     }
 }
 
+SIZE MeasureText(HWND window, HFONT font, const std::wstring& text) {
+    if (!font) font = reinterpret_cast<HFONT>(::SendMessageW(window, WM_GETFONT, 0, 0));
+    const win::WindowDC dc(window);
+    const win::SelectedObject selected(dc.get(), font);
+    RECT extent = {};
+    if (dc) ::DrawTextW(dc.get(), text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+    return {extent.right - extent.left, extent.bottom - extent.top};
+}
+
 void UseClassicLook(HWND control) noexcept {
     // A control draws with a visual style only when the style library is
     // loaded already; it is not loaded for this.
@@ -503,6 +496,7 @@ TApplication& Application() {
 }
 
 void TApplication::ShowError(HWND owner, const std::wstring& text) const {
+    if (m_errorDisplay) return m_errorDisplay(owner, text);
     ::MessageBoxW(owner, text.c_str(), m_errorTitle.c_str(), MB_OK | MB_ICONERROR);
 }
 

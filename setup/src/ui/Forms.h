@@ -201,7 +201,12 @@ class TApplication {
 public:
     // The caption of the standard error box ("Error" until one is set).
     void SetErrorTitle(std::wstring title) { m_errorTitle = std::move(title); }
-    // The standard error box, owned by `owner` (may be null).
+    // Where errors go instead of the box: a run with nobody to answer a box
+    // logs them (an empty function brings the box back).
+    void SetErrorDisplay(std::function<void(HWND owner, const std::wstring& text)> display) {
+        m_errorDisplay = std::move(display);
+    }
+    // The standard error box, owned by `owner` (may be null), or the display set instead.
     void ShowError(HWND owner, const std::wstring& text) const;
 
     // Makes `main` the main form, shows it and runs the message loop until
@@ -212,10 +217,15 @@ public:
 
 private:
     std::wstring m_errorTitle = L"Error";
+    std::function<void(HWND, const std::wstring&)> m_errorDisplay;
     TForm* m_mainForm = nullptr;
 };
 
 TApplication& Application();
+
+// The size of a text in one line, drawn in the window's context with the
+// font (null: the window's own font).
+SIZE MeasureText(HWND window, HFONT font, const std::wstring& text);
 
 // Draws the control without the visual style, so that the colours its
 // window sets (WM_CTLCOLOR...) are used; a group box's caption, say.
@@ -225,6 +235,22 @@ void UseClassicLook(HWND control) noexcept;
 // the program's one way of reporting an error raised in a handler. Call it
 // only inside a catch block; nothing unwinds from it.
 void ShowCurrentError(HWND owner) noexcept;
+
+// The error boundary of every window procedure of the program: runs the
+// message's handler; whatever it raises is shown (ShowCurrentError, over
+// `errorOwner`, else the window itself) and goes no further, and the message
+// then gets its default answer (a close request stays unanswered instead of
+// destroying the window).
+template <typename Handler>
+LRESULT GuardedMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, Handler&& handler,
+                       HWND errorOwner = nullptr) noexcept {
+    try {
+        return handler();
+    } catch (...) {
+        ShowCurrentError(errorOwner ? errorOwner : hwnd);
+    }
+    return msg == WM_CLOSE ? 0 : ::DefWindowProcW(hwnd, msg, wp, lp);
+}
 
 // Takes and dispatches one message of this thread's queue the way every
 // loop of the program does (dialog keys first); false at WM_QUIT, whose exit

@@ -1,7 +1,7 @@
 // Popup menus made from a design of named items.
-#include "Menus.h"
+#include "ui/Menus.h"
 
-#include "Forms.h"
+#include "ui/Forms.h"
 #include "win/Text.h"
 
 namespace ui {

@@ -1,26 +1,17 @@
 // Loading and drawing the windows' pictures. The imaging component is
 // reached through COM, bound at first use: the program does not load it at
 // start, and only a picture file needs it.
-#include "Pictures.h"
+#include "ui/Pictures.h"
 
 #include <wincodec.h>
 
+#include "win/Handle.h"
 #include "win/Process.h"
 
 namespace ui {
 namespace {
 
 constexpr UINT kMaxSide = 8192;
-
-template <typename T>
-struct TComPtr {
-    T* p = nullptr;
-    ~TComPtr() {
-        if (p) p->Release();
-    }
-    T** put() { return &p; }
-    T* operator->() const { return p; }
-};
 
 using CoInitializeExFn = HRESULT(WINAPI*)(LPVOID, DWORD);
 using CoCreateInstanceFn = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
@@ -67,17 +58,17 @@ TPicture LoadPictureFile(const std::wstring& path) {
     if (!com.coInitializeEx || !com.coCreateInstance) return {};
     // COM stays initialised on this thread for the rest of its life: pictures may be loaded again.
     com.coInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
-    TComPtr<IWICImagingFactory> factory;
-    TComPtr<IWICBitmapDecoder> decoder;
-    TComPtr<IWICBitmapFrameDecode> frame;
-    TComPtr<IWICFormatConverter> converter;
+    win::ComPtr<IWICImagingFactory> factory;
+    win::ComPtr<IWICBitmapDecoder> decoder;
+    win::ComPtr<IWICBitmapFrameDecode> frame;
+    win::ComPtr<IWICFormatConverter> converter;
     UINT width = 0, height = 0;
     if (FAILED(com.coCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                                    reinterpret_cast<void**>(factory.put()))) ||
+                                    factory.put_void())) ||
         FAILED(factory->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand,
                                                   decoder.put())) ||
         FAILED(decoder->GetFrame(0, frame.put())) || FAILED(factory->CreateFormatConverter(converter.put())) ||
-        FAILED(converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
+        FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
                                      WICBitmapPaletteTypeCustom)) ||
         FAILED(converter->GetSize(&width, &height)) || width == 0 || height == 0 || width > kMaxSide ||
         height > kMaxSide)
@@ -100,20 +91,18 @@ void DrawPicture(HDC dc, const TPicture& picture, int x, int y) {
 
 void DrawPicture(HDC dc, const TPicture& picture, const RECT& into) {
     if (!picture) return;
-    HDC memory = ::CreateCompatibleDC(dc);
+    const win::MemoryDC memory(::CreateCompatibleDC(dc));
     if (!memory) return;
-    HGDIOBJ old = ::SelectObject(memory, picture.bitmap.get());
+    const win::SelectedObject selected(memory.get(), picture.bitmap.get());
     const int w = into.right - into.left, h = into.bottom - into.top;
     if (picture.alpha) {
         const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        ::GdiAlphaBlend(dc, into.left, into.top, w, h, memory, 0, 0, picture.width, picture.height, blend);
+        ::GdiAlphaBlend(dc, into.left, into.top, w, h, memory.get(), 0, 0, picture.width, picture.height, blend);
     } else {
         const int oldMode = ::SetStretchBltMode(dc, HALFTONE);
-        ::StretchBlt(dc, into.left, into.top, w, h, memory, 0, 0, picture.width, picture.height, SRCCOPY);
+        ::StretchBlt(dc, into.left, into.top, w, h, memory.get(), 0, 0, picture.width, picture.height, SRCCOPY);
         ::SetStretchBltMode(dc, oldMode);
     }
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
 }
 
 }  // namespace ui

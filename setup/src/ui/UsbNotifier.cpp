@@ -1,10 +1,10 @@
 // The USB arrival notifier: a hidden window, its device-interface
 // registration and the two events.
-#include "UsbNotifier.h"
+#include "ui/UsbNotifier.h"
 
 #include <dbt.h>
 
-#include "Forms.h"
+#include "ui/Forms.h"
 #include "win/Text.h"
 
 namespace ui {
@@ -69,12 +69,15 @@ void TComponentUSB::WMDeviceChange(WPARAM event, LPARAM data) {
 LRESULT CALLBACK TComponentUSB::WndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) noexcept {
     auto* self = reinterpret_cast<TComponentUSB*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (msg != WM_DEVICECHANGE || !self) return ::DefWindowProcW(hwnd, msg, wp, lp);
-    try {
-        self->WMDeviceChange(wp, lp);
-    } catch (...) {
-        ShowCurrentError(::GetActiveWindow());
-    }
-    return TRUE;  // grants any request; the events do not answer the system
+    // Grants any request; the events do not answer the system. An error is
+    // shown over the window the user is working in.
+    return GuardedMessage(
+        hwnd, msg, wp, lp,
+        [&]() -> LRESULT {
+            self->WMDeviceChange(wp, lp);
+            return TRUE;
+        },
+        ::GetActiveWindow());
 }
 
 }  // namespace ui

@@ -1,10 +1,10 @@
 // Waits that keep the user-interface thread handling its messages.
-#include "Waits.h"
+#include "ui/Waits.h"
 
 #include <exception>
 #include <stdexcept>
 
-#include "Forms.h"
+#include "ui/Forms.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 

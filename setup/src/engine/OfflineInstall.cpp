@@ -1,0 +1,161 @@
+// Offline install through the system printer UI, and the wanted settings of a freshly installed queue.
+#include "engine/OfflineInstall.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include <vector>
+
+#include "core/ArgQuote.h"
+#include "core/DeviceId.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
+#include "system/Restart.h"
+#include "system/StepLog.h"
+#include "win/Process.h"
+#include "win/Spooler.h"
+
+using core::QuoteArgument;
+
+std::wstring PrintUICommandLine(const std::wstring& arguments) {
+    // By full path: a rundll32 in the working folder or on PATH is never run.
+    return QuoteArgument(win::SystemDirectory() + L"\\rundll32.exe") + L" printui.dll,PrintUIEntry " + arguments;
+}
+
+std::vector<std::wstring> PrintersWithPrefix(const std::wstring& prefix) {
+    std::vector<std::wstring> names;
+    GetPrinterList(&names);
+    core::KeepItemsWithPrefix(names, prefix);
+    return names;
+}
+
+namespace {
+
+bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
+    return text.size() >= prefix.size() &&
+           ::CompareStringOrdinal(text.c_str(), static_cast<int>(prefix.size()), prefix.c_str(),
+                                  static_cast<int>(prefix.size()), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
+    const std::wstring& printerName = request.PrinterName;
+    std::vector<std::wstring> ignored;
+    GetPrinterList(&ignored);
+    // Each value is one quoted argument, so no name can add switches.
+    const std::wstring command = PrintUICommandLine(L"/if /b " + QuoteArgument(printerName) + L" /f " +
+                                                    QuoteArgument(request.InfPath) + L" /r " +
+                                                    QuoteArgument(request.PortName) + L" /m " +
+                                                    QuoteArgument(printerName) + L" /q");
+    const std::vector<std::wstring> before = PrintersWithPrefix(printerName);
+
+    TUIAddPrinterResult result;
+    std::vector<std::wstring> output;
+    steplog::Write(L"Printer UI: " + command);
+    if (win::RunCMD(command, output) < 0) {
+        steplog::Write(L"The printer UI could not be run.");
+        return result;
+    }
+
+    std::vector<std::wstring> after = PrintersWithPrefix(printerName);
+    if (after.size() == before.size() + 1) {
+        core::RemoveListedItems(after, before);
+        if (after.empty()) {
+            result.Code = UIAddPrinterNoNewQueue;
+        } else {
+            result.InstalledName = after.back();
+            ::SetLastError(ERROR_SUCCESS);
+            result.Code = 0;
+        }
+    }
+    return result;
+}
+
+bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
+    const std::wstring& q = info.OrgName;
+    if (info.bSetDefault)  // a failure leaves the rest to do
+        steplog::Write(L"Setting of " + q + L": default printer" +
+                       (SetDefaultPrinterName(q) ? L"." : L" not set: " + std::to_wstring(::GetLastError())));
+
+    if (!win::OpenPrinterHandle(q.c_str())) {
+        steplog::Write(L"Settings of " + q + L": the queue cannot be opened: " + std::to_wstring(::GetLastError()));
+        return false;
+    }
+    wchar_t raw[] = L"RAW";
+    PRINTER_DEFAULTSW all{raw, nullptr, PRINTER_ALL_ACCESS};
+    win::PrinterHandle h = win::OpenPrinterHandle(q.c_str(), &all);
+    if (!h) {
+        steplog::Write(L"Settings of " + q + L": the queue cannot be opened to change it: " + std::to_wstring(::GetLastError()));
+        return false;
+    }
+    auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) { return ::GetPrinterW(h.get(), 2, b, n, needed); });
+    if (!bytes || bytes->size() < sizeof(PRINTER_INFO_2W)) {
+        steplog::Write(L"Settings of " + q + L": the queue's settings cannot be read.");
+        return false;
+    }
+    auto& p = *reinterpret_cast<PRINTER_INFO_2W*>(bytes->data());
+
+    // Every string the record points to below must outlive SetPrinterW.
+    std::wstring queueName = info.OrgName, newName = info.NewName, shareName = info.ShareName;
+    std::vector<BYTE> devMode;
+    if (!info.DefaultForm.empty()) {
+        const LONG size = ::DocumentPropertiesW(nullptr, h.get(), queueName.data(), nullptr, nullptr, 0);
+        if (size >= static_cast<LONG>(offsetof(DEVMODEW, dmFormName) + sizeof(DEVMODEW::dmFormName))) {
+            devMode.assign(static_cast<size_t>(size), 0);
+            auto* dm = reinterpret_cast<DEVMODEW*>(devMode.data());
+            if (::DocumentPropertiesW(nullptr, h.get(), queueName.data(), dm, nullptr, DM_OUT_BUFFER) == IDOK) {
+                // At most 31 characters and the terminator.
+                wmemset(dm->dmFormName, 0, CCHFORMNAME);
+                info.DefaultForm.copy(dm->dmFormName, CCHFORMNAME - 1);
+                dm->dmFields = DM_FORMNAME;
+                p.pDevMode = dm;
+            }
+        }
+        steplog::Write(L"Setting of " + q + L": default form " + info.DefaultForm +
+                       (p.pDevMode ? L"." : L" not possible: the driver gives no document settings."));
+    }
+
+    if (!newName.empty() && newName != info.OrgName) {
+        p.pPrinterName = newName.data();
+        steplog::Write(L"Setting of " + q + L": new name " + newName + L".");
+    }
+
+    if (!shareName.empty()) {
+        p.pShareName = shareName.data();
+        p.Attributes |= PRINTER_ATTRIBUTE_SHARED;
+    } else {
+        p.Attributes &= ~DWORD{PRINTER_ATTRIBUTE_SHARED};
+    }
+    steplog::Write(L"Setting of " + q + L": sharing " + (shareName.empty() ? L"off." : L"as " + shareName + L"."));
+
+    std::wstring port = info.Port;
+    if (StartsWithNoCase(port, L"ADDLOCAL:")) {
+        port.erase(0, 9);
+        // A port that still does not exist leaves the queue's port as it is.
+        if (!PortExists(port)) AddLocalPort(port);
+    }
+    if (PortExists(port)) {
+        p.pPortName = port.data();
+        steplog::Write(L"Setting of " + q + L": port " + port + L".");
+    } else if (!port.empty()) {
+        steplog::Write(L"Setting of " + q + L": the port " + port + L" does not exist; the port stays " +
+                       (p.pPortName ? p.pPortName : L"") + L".");
+    }
+
+    std::wstring processor = info.Process.empty() ? L"WinPrint" : info.Process;
+    p.pPrintProcessor = processor.data();
+    if (processor == L"WinPrint")
+        p.Attributes &= ~DWORD{PRINTER_ATTRIBUTE_RAW_ONLY};
+    else
+        p.Attributes |= PRINTER_ATTRIBUTE_RAW_ONLY;
+    steplog::Write(L"Setting of " + q + L": print processor " + processor +
+                   (processor == L"WinPrint" ? L"." : L", RAW data only."));
+
+    ::SetLastError(ERROR_SUCCESS);
+    const bool written = ::SetPrinterW(h.get(), 2, bytes->data(), 0) != FALSE;
+    steplog::Write(L"Settings of " + q + (written ? std::wstring(L" written.")
+                                                   : L" not written: " + std::to_wstring(::GetLastError())));
+    return written;
+}

@@ -1,0 +1,363 @@
+// The skinned main window: pictures, image buttons, links and the install.
+#include "forms/SkinnedMainWindow.h"
+
+#include <shellapi.h>
+#include <windowsx.h>
+
+#include "core/AsciiText.h"
+#include "core/DialogFormat.h"
+#include "core/StartupOptions.h"
+#include "forms/ManagerWindow.h"
+#include "state/AppState.h"
+#include "system/Shell.h"
+#include "win/Files.h"
+#include "win/Handle.h"
+
+namespace {
+
+constexpr int kSkinnedEntry = 0;  // g_iSelect: the skinned window installs entry 0
+constexpr int kDragAreaBottom = 94;
+
+core::TRInstallInfo SkinnedEntry() {
+    core::TRInstallInfo entry;
+    g_InstallInfos.GetInstallInfo(kSkinnedEntry, entry);
+    return entry;
+}
+
+// A picture file of the Resource copy; bare names (no copy) against the working folder.
+std::wstring ResourceFile(const std::wstring& name) { return g_strResourceDir + name; }
+
+// "Button%.2d.%s.png" with T x 10 + `kind` (1 normal, 2 hover) and the key language suffix.
+std::wstring ButtonPictureFile(int tag, int kind) {
+    std::wstring number = std::to_wstring(tag * 10 + kind);
+    if (number.size() < 2) number.insert(0, 2 - number.size(), L'0');
+    return ResourceFile(L"Button" + number + L"." + core::GetLangKeySuffix(g_wSysLangID) + L".png");
+}
+
+// The link without its last path component: its folder. The separator is
+// kept only after a drive ("C:\\"): a folder name ending in a backslash
+// before a closing quote reads as an escaped quote to the program that opens it.
+std::wstring LinkFolder(const std::wstring& link) {
+    const size_t cut = link.find_last_of(L"\\/:");
+    if (cut == std::wstring::npos) return {};
+    const std::wstring folder = link.substr(0, cut);
+    return folder.empty() || folder.back() == L':' ? link.substr(0, cut + 1) : folder;
+}
+
+// The file extension without its dot; empty when the last component has none.
+std::wstring LinkExtension(const std::wstring& link) {
+    const size_t dot = link.find_last_of(L".\\/:");
+    return dot == std::wstring::npos || link[dot] != L'.' ? std::wstring() : link.substr(dot + 1);
+}
+
+}  // namespace
+
+TFormMainV2::TFormMainV2(ui::TLazyForm<TFormManager>& manager)
+    : m_manager(manager), m_installing([] { return std::make_unique<TFormInstalling>(); }) {
+    // In the order they lie on one another, the background at the bottom.
+    const auto add = [this](const wchar_t* name, int tag, int x, int y, int w, int h, TFit fit, bool button) {
+        m_images.push_back(TImage{name, tag, {x, y, x + w, y + h}, fit, button});
+    };
+    m_images.reserve(11);
+    add(L"imgBackGrand", 0, 0, 0, 800, 600, TFit::Natural, false);
+    add(L"imgPrinter", 0, 56, 368, 480, 180, TFit::Natural, false);
+    add(L"Image0", 0, 545, 232, 140, 36, TFit::Natural, true);
+    add(L"Image1", 1, 545, 139, 226, 60, TFit::AutoSize, true);
+    add(L"Image10", 10, 545, 198, 223, 40, TFit::Natural, false);
+    add(L"Image2", 2, 545, 308, 140, 36, TFit::Natural, true);
+    add(L"Image3", 3, 545, 356, 140, 36, TFit::Natural, true);
+    add(L"Image4", 4, 545, 403, 140, 36, TFit::Natural, true);
+    add(L"Image5", 5, 545, 451, 140, 36, TFit::Natural, true);
+    add(L"imgMin", 0, 698, 21, 36, 36, TFit::Stretch, true);
+    add(L"imgClose", 0, 738, 21, 36, 36, TFit::Stretch, true);
+}
+
+ui::TFormDesign TFormMainV2::Design() const {
+    // A popup with a taskbar button that minimises and restores.
+    return {ui::TFormKind::Layered, L"Orvandel", 800, 600, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW};
+}
+
+void TFormMainV2::CreateControls() {
+    // Everything is drawn by the window itself; the pictures keep their names.
+    for (const TImage& image : m_images) AddComponent(image.name, core::TControlKind::Other);
+}
+
+TFormMainV2::TImage& TFormMainV2::Image(const wchar_t* name) {
+    for (TImage& image : m_images)
+        if (std::wstring_view(image.name) == name) return image;
+    throw std::logic_error("no such image");
+}
+
+void TFormMainV2::FormCreate() {
+    ::SetLayeredWindowAttributes(Handle(), kTransparentColor, 0, LWA_COLORKEY);
+    const core::TRInstallInfo entry = SkinnedEntry();
+    // A picture missing here is an error shown by the window layer; the
+    // steps after it are skipped and the design-time pictures stay.
+    LoadImage(Image(L"imgBackGrand"), entry.BGImage);
+    LoadImage(Image(L"imgPrinter"), entry.PrinterImage);
+    LoadImage(Image(L"imgMin"), ResourceFile(L"min1.png"));
+    LoadImage(Image(L"imgClose"), ResourceFile(L"Close1.png"));
+    ShowButtonNormalImage(Image(L"Image0"));
+    ShowButtonNormalImage(Image(L"Image1"));
+    // The install button's decoration in the same language from the start,
+    // not only after the install button was first hovered.
+    ShowButtonNormalImage(Image(L"Image10"));
+    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
+    const wchar_t* names[] = {L"Image2", L"Image3", L"Image4", L"Image5"};
+    for (int i = 0; i < 4; ++i) {
+        if (!links[i]->empty())
+            ShowButtonNormalImage(Image(names[i]));
+        else
+            Image(names[i]).visible = false;
+    }
+}
+
+void TFormMainV2::FormShow() {
+    Image(L"Image0").visible = SkinnedEntry().PrinterManager;
+    Invalidate(Image(L"Image0"));
+}
+
+// --- pictures ------------------------------------------------------------------------
+
+void TFormMainV2::LoadImage(TImage& image, const std::wstring& file) {
+    if (!TryLoadImage(image, file))
+        throw core::EUserError(L"The picture \"" + file + L"\" of " + image.name + L" cannot be read.");
+}
+
+bool TFormMainV2::TryLoadImage(TImage& image, const std::wstring& file) {
+    if (file.empty()) return false;
+    ui::TPicture picture = ui::LoadPictureFile(file);
+    if (!picture) return false;
+    Invalidate(image);  // where it stood before
+    image.picture = std::move(picture);
+    if (image.fit == TFit::AutoSize) {
+        image.bounds.right = image.bounds.left + image.picture.width;
+        image.bounds.bottom = image.bounds.top + image.picture.height;
+    }
+    Invalidate(image);
+    return true;
+}
+
+void TFormMainV2::ShowButtonNormalImage(TImage& image) { TryLoadImage(image, ButtonPictureFile(image.tag, 1)); }
+
+void TFormMainV2::ShowButtonHoverImage(TImage& image) { TryLoadImage(image, ButtonPictureFile(image.tag, 2)); }
+
+RECT TFormMainV2::PlaceOf(const TImage& image) const {
+    return {Scale(image.bounds.left), Scale(image.bounds.top), Scale(image.bounds.right), Scale(image.bounds.bottom)};
+}
+
+void TFormMainV2::Invalidate(const TImage& image) {
+    const RECT place = PlaceOf(image);
+    ::InvalidateRect(Handle(), &place, FALSE);
+}
+
+TFormMainV2::TImage* TFormMainV2::ButtonAt(POINT at) {
+    for (auto it = m_images.rbegin(); it != m_images.rend(); ++it) {
+        const RECT place = PlaceOf(*it);
+        if (it->visible && ::PtInRect(&place, at)) return it->button ? &*it : nullptr;
+    }
+    return nullptr;
+}
+
+// --- buttons ---------------------------------------------------------------------------
+
+void TFormMainV2::ButtonMouseEnter(TImage& image) {
+    if (&image == &Image(L"imgMin")) {
+        LoadImage(image, ResourceFile(L"min2.png"));
+    } else if (&image == &Image(L"imgClose")) {
+        LoadImage(image, ResourceFile(L"Close2.png"));
+    } else {
+        ShowButtonHoverImage(image);
+        if (image.tag == 1) ShowButtonHoverImage(Image(L"Image10"));  // the decoration goes with the install button
+    }
+}
+
+void TFormMainV2::ButtonMouseLeave(TImage& image) {
+    if (&image == &Image(L"imgMin")) {
+        LoadImage(image, ResourceFile(L"min1.png"));
+    } else if (&image == &Image(L"imgClose")) {
+        LoadImage(image, ResourceFile(L"Close1.png"));
+    } else {
+        ShowButtonNormalImage(image);
+        if (image.tag == 1) ShowButtonNormalImage(Image(L"Image10"));
+    }
+}
+
+void TFormMainV2::ButtonClick(TImage& image) {
+    if (&image == &Image(L"imgMin")) return imgMinClick();
+    if (&image == &Image(L"imgClose")) return imgCloseClick();
+    switch (image.tag) {
+    case 0:
+        return Image0Click();
+    case 1:
+        return Image1Click();
+    default:
+        return ImageLinkClick(image.tag);
+    }
+}
+
+void TFormMainV2::Image0Click() { m_manager.Get().ShowModal(); }
+
+void TFormMainV2::Image1Click() { StartDriverInstall(); }
+
+void TFormMainV2::ImageLinkClick(int tag) {
+    const core::TRInstallInfo entry = SkinnedEntry();
+    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
+    if (tag >= 2 && tag <= 5) OpenButtonLink(*links[tag - 2]);
+}
+
+void TFormMainV2::imgBackGrandMouseDown(int /*x*/, int y) {
+    if (y > Scale(kDragAreaBottom)) return;
+    // The title area moves the window as a caption would.
+    ::ReleaseCapture();
+    ::SendMessageW(Handle(), WM_NCLBUTTONDOWN, HTCAPTION, 0);
+}
+
+void TFormMainV2::imgMinClick() { ::ShowWindow(Handle(), SW_MINIMIZE); }
+
+void TFormMainV2::imgCloseClick() { Close(); }
+
+// --- install and links -------------------------------------------------------------
+
+void TFormMainV2::StartDriverInstall() {
+    g_InstallingProgress = TInstallProgress::IPNotStart;
+    TFormInstalling& installing = m_installing.Get();
+    if (!installing.OlderDriverCheck()) return;
+    if (::MessageBoxW(Handle(), g_strInstaller.BeforeInstallPrompt.c_str(), g_strInstaller.NoticeTitle.c_str(),
+                      MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    installing.CenterOver(Handle());
+    installing.ShowModal();  // closes when the install has ended
+}
+
+void TFormMainV2::OpenButtonLink(const std::wstring& link) {
+    const bool web = core::UpperAscii(link.substr(0, 4)) == L"HTTP";
+    if (!web && !win::FileExists(link) && !win::DirectoryExists(link)) {
+        ::MessageBoxW(Handle(), g_strInstaller.FileOrPathNotExist.c_str(), g_strInstaller.ErrorTitle.c_str(),
+                      MB_OK | MB_ICONERROR);
+        return;
+    }
+    const INT_PTR result = ShellOpen(Handle(), link, L"Open");
+    if (result >= 32) return;
+    const std::wstring folder = LinkFolder(link);
+    if (result != SE_ERR_NOASSOC) {
+        ShellOpen(Handle(), folder);
+        return;
+    }
+    // No program opens files of this type: say so, offer the PDF reader's installer, open the folder.
+    const std::wstring extension = LinkExtension(link);
+    const std::wstring& errorTitle = g_strInstaller.ErrorTitle;
+    if (core::UpperAscii(extension) != L"PDF") {
+        ::MessageBoxW(Handle(), core::FormatDialogText(g_strInstaller.NotFileReaderInstall, {extension}).c_str(),
+                      errorTitle.c_str(), MB_OK | MB_ICONERROR);
+        ShellOpen(Handle(), folder);
+        return;
+    }
+    const std::wstring reader = SkinnedEntry().PDFReader;
+    if (!reader.empty() && win::FileExists(reader)) {
+        if (::MessageBoxW(Handle(), g_strInstaller.NotPDFReaderInstall.c_str(), errorTitle.c_str(),
+                          MB_YESNO | MB_ICONWARNING) == IDYES)
+            ShellOpen(Handle(), reader);
+        else
+            ShellOpen(Handle(), folder);
+        return;
+    }
+    ::MessageBoxW(Handle(), g_strInstaller.NotPDFReaderInstall2.c_str(), errorTitle.c_str(), MB_OK | MB_ICONWARNING);
+    ShellOpen(Handle(), folder);
+}
+
+// --- painting and the mouse ----------------------------------------------------------
+
+void TFormMainV2::DrawDesignTimePicture(HDC dc, const TImage& image, const RECT& place) const {
+    // Plain shapes in the window's colours until a picture file replaces them.
+    if (std::wstring_view(image.name) == L"imgPrinter") return;  // it has none
+    win::Brush key(::CreateSolidBrush(kTransparentColor));
+    win::Brush panel(::CreateSolidBrush(RGB(0x1F, 0x3C, 0x68)));
+    win::Brush face(::CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF)));
+    if (std::wstring_view(image.name) == L"imgBackGrand") {
+        ::FillRect(dc, &place, key.get());
+        const win::SelectedObject useBrush(dc, panel.get()), usePen(dc, ::GetStockObject(NULL_PEN));
+        ::RoundRect(dc, place.left + Scale(8), place.top + Scale(8), place.right - Scale(8), place.bottom - Scale(8),
+                    Scale(22), Scale(22));
+        return;
+    }
+    ::FillRect(dc, &place, face.get());
+    ::FrameRect(dc, &place, panel.get());
+}
+
+void TFormMainV2::Paint(HDC dc) {
+    // Off screen first (PaintBuffered): hover pictures change without flicker.
+    for (const TImage& image : m_images) {
+        if (!image.visible) continue;
+        const RECT place = PlaceOf(image);
+        if (!image.picture) {
+            DrawDesignTimePicture(dc, image, place);
+            continue;
+        }
+        if (image.fit == TFit::Stretch) {
+            ui::DrawPicture(dc, image.picture, place);
+            continue;
+        }
+        // At its own size, cut to its place.
+        const int saved = ::SaveDC(dc);
+        ::IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
+        ui::DrawPicture(dc, image.picture,
+                        RECT{place.left, place.top, place.left + Scale(image.picture.width),
+                             place.top + Scale(image.picture.height)});
+        ::RestoreDC(dc, saved);
+    }
+}
+
+LRESULT TFormMainV2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+    case WM_PAINT:
+        return PaintBuffered([this](HDC dc, const RECT&) { Paint(dc); });
+    case WM_ERASEBKGND:
+        return 1;  // WM_PAINT covers every pixel
+    case WM_SHOWWINDOW:
+        if (wp) FormShow();
+        return TForm::OnMessage(msg, wp, lp);
+    case WM_MOUSEMOVE: {
+        TImage* over = ButtonAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        if (over != m_hover) {
+            TImage* left = std::exchange(m_hover, over);
+            if (left) ButtonMouseLeave(*left);
+            if (over) ButtonMouseEnter(*over);
+        }
+        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, Handle(), 0};
+        ::TrackMouseEvent(&track);
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        if (TImage* left = std::exchange(m_hover, nullptr)) ButtonMouseLeave(*left);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
+        m_pressed = ButtonAt({x, y});
+        if (m_pressed) return 0;
+        // Only the background starts a drag; the printer and the decoration do not.
+        const RECT printer = PlaceOf(Image(L"imgPrinter")), decoration = PlaceOf(Image(L"Image10"));
+        if (!::PtInRect(&printer, {x, y}) && !(Image(L"Image10").visible && ::PtInRect(&decoration, {x, y})))
+            imgBackGrandMouseDown(x, y);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        TImage* pressed = std::exchange(m_pressed, nullptr);
+        if (pressed && pressed == ButtonAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) ButtonClick(*pressed);
+        return 0;
+    }
+    case WM_SETCURSOR:
+        if (LOWORD(lp) == HTCLIENT) {
+            POINT at;
+            ::GetCursorPos(&at);
+            ::ScreenToClient(Handle(), &at);
+            if (ButtonAt(at)) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+                return TRUE;
+            }
+        }
+        return TForm::OnMessage(msg, wp, lp);
+    default:
+        return TForm::OnMessage(msg, wp, lp);
+    }
+}

@@ -1,0 +1,77 @@
+// The skinned main window: a borderless window drawn from pictures and
+// shaped by its see-through colour. It installs install entry 0 through the
+// progress window and its install thread, opens the manager, and opens up
+// to four links of the entry.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "forms/InstallProgressWindow.h"
+#include "ui/Forms.h"
+#include "ui/Pictures.h"
+
+class TFormManager;
+
+class TFormMainV2 : public ui::TForm {
+public:
+    // Pixels of exactly this colour are see-through: they give the window its shape.
+    static constexpr COLORREF kTransparentColor = RGB(178, 28, 118);  // 7740594
+
+    explicit TFormMainV2(ui::TLazyForm<TFormManager>& manager);
+
+    void FormShow();
+    void Image0Click();
+    void Image1Click();
+    void ImageLinkClick(int tag);  // Image2Click ... Image5Click
+    void imgBackGrandMouseDown(int x, int y);
+    void imgMinClick();
+    void imgCloseClick();
+
+    void StartDriverInstall();
+    void OpenButtonLink(const std::wstring& link);
+
+protected:
+    ui::TFormDesign Design() const override;
+    void CreateControls() override;
+    void FormCreate() override;
+    LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    // One picture of the window: where it stands (designed pixels), how its
+    // picture fills that place, and the picture itself.
+    enum class TFit { Natural, AutoSize, Stretch };
+    struct TImage {
+        const wchar_t* name;
+        int tag;          // image buttons: the number in their picture files' names
+        RECT bounds;      // designed pixels
+        TFit fit;
+        bool button;      // has a hand cursor, a hover picture and a click
+        bool visible = true;
+        ui::TPicture picture;  // empty: the design-time picture is drawn
+    };
+
+    TImage& Image(const wchar_t* name);
+    // The topmost visible button under a point of the client area, or null.
+    TImage* ButtonAt(POINT at);
+    RECT PlaceOf(const TImage& image) const;
+    void Invalidate(const TImage& image);
+
+    // Loads a picture file into the image; raises an error when it cannot be read.
+    void LoadImage(TImage& image, const std::wstring& file);
+    // Loads it when it can be read; otherwise the image keeps its picture.
+    bool TryLoadImage(TImage& image, const std::wstring& file);
+    void ShowButtonNormalImage(TImage& image);
+    void ShowButtonHoverImage(TImage& image);
+    void ButtonMouseEnter(TImage& image);
+    void ButtonMouseLeave(TImage& image);
+    void ButtonClick(TImage& image);
+
+    void Paint(HDC dc);
+    void DrawDesignTimePicture(HDC dc, const TImage& image, const RECT& place) const;
+
+    ui::TLazyForm<TFormManager>& m_manager;
+    ui::TLazyForm<TFormInstalling> m_installing;
+    std::vector<TImage> m_images;
+    TImage* m_hover = nullptr;    // the button the mouse is over
+    TImage* m_pressed = nullptr;  // the button the left button went down on
+};

@@ -1,0 +1,43 @@
+// The installer's start-up and shell: program entry, workspace, the two
+// configuration files and the process-wide state below, written during
+// start-up and only read afterwards.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/InstallInfos.h"
+#include "core/LangStrings.h"
+#include "engine/InstallContext.h"
+
+using core::strInstaller;
+using core::TInstallInfos;
+using core::TLangOptions;
+using core::TRInstallInfo;
+
+extern TInstallInfos g_InstallInfos;
+extern strInstaller g_strInstaller;
+extern TLangOptions g_LangOptions;
+extern uint16_t g_wSysLangID;
+
+extern std::wstring g_strTempDir;        // workspace folder, no trailing backslash
+extern std::wstring g_strResourceDir;    // workspace Resource\ copy, or empty
+extern std::wstring g_strSetupIni;
+extern std::wstring g_strLangIni;
+extern std::wstring g_strDevSetupDll;
+extern std::wstring g_strDevSetup64Dll;
+extern std::wstring g_strBridge64Exe;
+extern int g_iWinVer;                    // major * 10 + minor
+extern bool g_bWow64;                    // a 32-bit program on 64-bit Windows
+
+// The Windows the program runs on, as start-up found it.
+TWindowsInfo AppWindowsInfo();
+
+// What an install of entry `entryIndex` from the window `owner` needs, copied
+// from the process-wide state: the window or thread that installs owns it.
+// Raises core::EConfigError for an index out of range.
+TInstallContext MakeInstallContext(int entryIndex, HWND owner);
+
+// Removals from the manager: no maker, so no uninstall entry is touched.
+TRemovalContext MakeRemovalContext();

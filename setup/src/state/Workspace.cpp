@@ -1,0 +1,236 @@
+// The per-run workspace: (root)Orvandel\Drovane\tmpXXXX with the language
+// file, devsetup.dll, devsetup64.dll and bridge64.exe written into it; the
+// root is the user's temporary folder, or the program-data folder when elevated.
+#include "state/Workspace.h"
+
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <optional>
+
+#include "core/StartupOptions.h"
+#include "state/AppState.h"
+#include "state/ConfigFiles.h"
+#include "system/Elevation.h"
+#include "system/Restart.h"
+#include "system/StepLog.h"
+#include "win/Files.h"
+#include "win/Process.h"
+#include "win/Text.h"
+
+namespace {
+
+// Writes an RCDATA resource of the program byte for byte to a file.
+void ExtractResource(const std::wstring& name, const std::wstring& file) {
+    HRSRC res = ::FindResourceW(nullptr, name.c_str(), MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
+    HGLOBAL loaded = res ? ::LoadResource(nullptr, res) : nullptr;
+    const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+    if (!bytes) throw EStartupError(L"The program's resource " + name + L" cannot be found.");
+    if (!win::WriteWholeFile(file, bytes, ::SizeofResource(nullptr, res))) {
+        const DWORD e = ::GetLastError();
+        throw EStartupError(L"Cannot write " + file + L":\r\n" + win::systemErrorText(e));
+    }
+}
+
+[[noreturn]] void RaiseSystemError(const std::wstring& what, DWORD error) {
+    throw EStartupError(what + L":\r\n" + win::systemErrorText(error));
+}
+
+std::wstring UntrustedReason(const core::TFolderVerdict& v) {
+    switch (v.trust) {
+    case core::TFolderTrust::Link:
+        return L"it is a link to another place";
+    case core::TFolderTrust::ForeignOwner:
+        return v.sid.empty() ? L"it has no owner" : L"it is owned by " + AccountName(v.sid);
+    case core::TFolderTrust::NoAccessList:
+        return L"it has no access list, so everyone may change it";
+    case core::TFolderTrust::OthersMayWrite:
+        return (v.sid.empty() ? L"an unknown account" : AccountName(v.sid)) + L" may change it";
+    case core::TFolderTrust::Trusted:
+        break;
+    }
+    return {};
+}
+
+// A folder below the protected root: created with the descriptor, or, when
+// it is already there, used only when no one but Administrators and SYSTEM
+// can change it (anyone else could rename it away and put another in its place).
+void EnsureAdminOnlyFolder(const std::wstring& path, SECURITY_ATTRIBUTES& sa) {
+    if (::CreateDirectoryW(path.c_str(), &sa)) return;
+    const DWORD e = ::GetLastError();
+    if (e != ERROR_ALREADY_EXISTS) RaiseSystemError(L"Cannot create the folder " + path, e);
+    core::TFolderSecurity security;
+    if (!ReadFolderSecurity(path, security)) RaiseSystemError(L"Cannot read who may change the folder " + path, ::GetLastError());
+    const core::TFolderVerdict verdict = core::CheckAdminOnlyFolder(security);
+    if (verdict.trust == core::TFolderTrust::Trusted) return;
+    throw EStartupError(L"The folder " + path + L" cannot hold the installer's files safely: " + UntrustedReason(verdict) +
+                        L".\r\nOnly Administrators and SYSTEM may own or change it. Delete the folder, then start "
+                        L"the installer again.");
+}
+
+// Full control to Administrators and SYSTEM, read and execute to the user,
+// nothing inherited from the root.
+TSecurityDescriptor ProtectedFolderDescriptor() {
+    const std::optional<std::wstring> sddl = core::ProtectedFolderSddl(CurrentUserSid());
+    if (!sddl) throw EStartupError(L"Cannot read the user account this installer runs under.");
+    TSecurityDescriptor sd = TSecurityDescriptor::FromSddl(*sddl);
+    if (!sd) RaiseSystemError(L"Cannot build the protection of the installer's folders", ::GetLastError());
+    return sd;
+}
+
+// The stem of a fresh name from the system's temporary-file naming: the
+// empty tmpXXXX.tmp stays in the user's temporary folder.
+std::wstring UniqueStem(const std::wstring& temp) {
+    wchar_t name[MAX_PATH + 1] = {};
+    if (!::GetTempFileNameW(temp.c_str(), L"tmp", 0, name)) return {};
+    std::wstring stem = name;
+    stem = stem.substr(stem.find_last_of(L'\\') + 1);
+    return stem.substr(0, stem.find_last_of(L'.'));
+}
+
+std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
+    wchar_t buffer[MAX_PATH * 4];
+    const DWORD n = ::GetFullPathNameW(name, MAX_PATH * 4, buffer, nullptr);
+    return n > 0 && n < MAX_PATH * 4 ? std::wstring(buffer, n) : std::wstring(name);
+}
+
+}  // namespace
+
+TWorkspaceRoot GetWorkspaceRoot() {
+    if (RunningOnWine() || !IsElevated()) return {GetTempDirectory(), false};
+    const std::wstring folder = GetProgramDataDirectory();
+    if (folder.empty())
+        throw EStartupError(L"The program-data folder of this system cannot be found, so the installer has no safe "
+                            L"place for its files.");
+    return {folder, true};
+}
+
+// From the system's own record of its folders, never from the environment,
+// which the user sets. The shell library is loaded for this call only, so
+// a start that does not need it goes without.
+std::wstring GetProgramDataDirectory() {
+    using SHGetFolderPathWFn = HRESULT(WINAPI*)(HWND, int, HANDLE, DWORD, LPWSTR);
+    const win::Library shell = win::LoadSystemLibrary(L"shell32.dll");
+    const auto getFolder = win::GetProc<SHGetFolderPathWFn>(shell.get(), "SHGetFolderPathW");
+    wchar_t path[MAX_PATH + 1] = {};
+    if (!getFolder || FAILED(getFolder(nullptr, CSIDL_COMMON_APPDATA, nullptr, SHGFP_TYPE_CURRENT, path)) || !path[0])
+        return {};
+    std::wstring folder = path;
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+// Two programs running at once never share a workspace, and a folder of
+// the chosen name that is already there (planted or left over) is never
+// reused: CreateDirectoryW must make it.
+std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
+    // An unprotected root is the temporary folder itself (asking again costs
+    // about 2 ms of start-up under Wine).
+    const std::wstring temp = root.bProtected ? GetTempDirectory() : root.strFolder;
+    if (root.strFolder.empty() || temp.empty()) throw EStartupError(L"Cannot find the temporary folder.");
+    std::wstring parent = root.strFolder;
+    TSecurityDescriptor sd;
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, FALSE};
+    if (root.bProtected) {
+        sd = ProtectedFolderDescriptor();
+        sa.lpSecurityDescriptor = sd.get();
+        for (const wchar_t* name : {L"Orvandel", L"Drovane"}) {
+            parent += name;
+            EnsureAdminOnlyFolder(parent, sa);
+            parent += L'\\';
+        }
+    } else {
+        parent += L"Orvandel\\Drovane\\";
+        if (!win::ForceDirectories(parent))
+            RaiseSystemError(L"Cannot create the folder " + win::ExtractFileDir(parent), ::GetLastError());
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring stem = UniqueStem(temp);
+        if (stem.empty()) break;
+        const std::wstring dir = parent + stem;
+        if (::CreateDirectoryW(dir.c_str(), root.bProtected ? &sa : nullptr)) return dir;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    RaiseSystemError(L"Cannot create a workspace folder in " + win::ExtractFileDir(parent), ::GetLastError());
+}
+
+std::wstring GetTempDirectory() { return win::TempDirectory(); }
+
+int GetWindowsVersion() {
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);  // 276 bytes
+    static_assert(sizeof(OSVERSIONINFOW) == 276);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!::GetVersionExW(&info)) return 0;
+#pragma GCC diagnostic pop
+    return static_cast<int>(info.dwMajorVersion * 10 + info.dwMinorVersion);
+}
+
+bool IsWow64() {
+    using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32");
+    auto fn = kernel ? reinterpret_cast<IsWow64ProcessFn>(
+                           reinterpret_cast<void*>(::GetProcAddress(kernel, "IsWow64Process")))
+                     : nullptr;
+    if (!fn) return false;
+    BOOL wow64 = FALSE;
+    fn(::GetCurrentProcess(), &wow64);
+    return wow64 != FALSE;
+}
+
+TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
+    g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
+
+    const std::wstring resource = win::ProgramFolder() + L"Resource";
+    if (win::DirectoryExists(resource)) {
+        g_strResourceDir = g_strTempDir + L"\\Resource\\";
+        if (!win::CopyTree(resource, g_strTempDir + L"\\Resource")) {
+            const DWORD e = ::GetLastError();
+            throw EStartupError(L"Cannot copy " + resource + L":\r\n" + win::systemErrorText(e));
+        }
+    }
+
+    g_iWinVer = GetWindowsVersion();
+    g_bWow64 = IsWow64();
+
+    if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
+        const DWORD e = ::GetLastError();
+        throw EStartupError(L"Cannot create " + g_strTempDir + L"\\Lang:\r\n" + win::systemErrorText(e));
+    }
+    g_strLangIni = g_strTempDir + L"\\Lang\\Strings.ini";
+    ExtractResource(L"RC_STRINGS_INI" + core::GetLangResourceSuffix(L"_", language, g_wSysLangID), g_strLangIni);
+
+    g_strDevSetupDll = g_strTempDir + L"\\devsetup.dll";
+    g_strDevSetup64Dll = g_strTempDir + L"\\devsetup64.dll";
+    g_strBridge64Exe = g_strTempDir + L"\\bridge64.exe";
+    ExtractResource(L"DEVSETUPDLL", g_strDevSetupDll);
+    ExtractResource(L"DEVSETUP64DLL", g_strDevSetup64Dll);
+    ExtractResource(L"BRIDGE64EXE", g_strBridge64Exe);
+
+    g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
+    if (!win::FileExists(g_strSetupIni)) {
+        const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
+        if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
+        return TResLoadResult::SetupIniMissing;
+    }
+    LoadInstallInfos(g_InstallInfos, g_strSetupIni, {win::ProgramFolder(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
+    LoadLangOptions(g_LangOptions, g_strLangIni);
+    return TResLoadResult::Ready;
+}
+
+void ResUnload() {
+    if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);
+}
+
+std::wstring InstallLogPath() { return win::ExtractFileDir(g_strTempDir) + L"\\install.log"; }
+
+void OpenInstallLog() {
+    const std::wstring path = InstallLogPath();
+    // A log kept growing over many installs starts again past 1 MB.
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) && (data.nFileSizeHigh || data.nFileSizeLow > (1u << 20)))
+        ::DeleteFileW(path.c_str());
+    steplog::Open(path);
+}

@@ -1,0 +1,46 @@
+// Port creation through the port monitors' transceive interface.
+#include "system/PortMonitor.h"
+
+#include <windows.h>
+#include <winspool.h>
+
+#include "core/PortData.h"
+#include "win/Spooler.h"
+
+namespace {
+
+win::PrinterHandle OpenMonitor(const wchar_t* name) {
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, SERVER_ACCESS_ADMINISTER};
+    return win::OpenPrinterHandle(name, &admin);
+}
+
+}  // namespace
+
+bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host) {
+    core::PORT_DATA_1 data = core::MakeRawTcpPortData(portName, host);
+    win::PrinterHandle monitor = OpenMonitor(L",XcvMonitor Standard TCP/IP Port");
+    ::SetLastError(ERROR_SUCCESS);
+    if (!monitor) return false;
+    DWORD needed = 0, status = ERROR_SUCCESS;
+    const BOOL ok = ::XcvDataW(monitor.get(), L"AddPort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0,
+                               &needed, &status);
+    return ok && status == ERROR_SUCCESS;
+}
+
+bool AddLocalPort(const std::wstring& portName) {
+    // The monitor reads a zero-terminated name from a 512-byte buffer.
+    wchar_t input[256] = {};
+    portName.copy(input, 255);
+    const DWORD inputSize = static_cast<DWORD>((wcslen(input) + 1) * sizeof(wchar_t));
+    BYTE outputBuffer[512] = {};
+
+    win::PrinterHandle monitor = OpenMonitor(L",XcvMonitor Local Port");
+    if (!monitor) return false;
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD needed = 0, status = ERROR_SUCCESS;
+    const BOOL ok = ::XcvDataW(monitor.get(), L"AddPort", reinterpret_cast<BYTE*>(input), inputSize, outputBuffer, 0,
+                               &needed, &status);
+    monitor.reset();
+    ::SetLastError(status);
+    return ok != FALSE;
+}
