@@ -18,6 +18,7 @@
 #include "testing/DeviceInstances.h"
 #include "testing/MessageBoxWatch.h"
 #include "testing/ResultWindow.h"
+#include "testing/TempFiles.h"
 #include "testing/WineTestEnv.h"
 
 namespace {
@@ -40,13 +41,6 @@ struct BridgeRun {
     std::vector<std::string> calls;  // what the stand-in library was asked, in order
 };
 
-std::wstring TempFile() {
-    wchar_t dir[MAX_PATH] = {}, file[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, dir);
-    ::GetTempFileNameW(dir, L"tmp", 0, file);  // created empty, as the installer does
-    return file;
-}
-
 std::vector<std::string> ReadLines(const std::wstring& path) {
     std::vector<std::string> lines;
     std::ifstream in(path.c_str());
@@ -56,11 +50,6 @@ std::vector<std::string> ReadLines(const std::wstring& path) {
 
 class Bridge : public testing::Test {
 protected:
-    void TearDown() override {
-        ::DeleteFileW(m_log.c_str());
-        ::DeleteFileW(m_exchange.c_str());
-    }
-
     // Runs the bridge in the stand-ins' folder with the arguments after its
     // path, pumping this thread's messages and closing its boxes meanwhile.
     BridgeRun Run(const std::wstring& args, const Script& script = {}) {
@@ -123,8 +112,10 @@ protected:
     }
 
     ResultWindow m_window;
-    std::wstring m_log = TempFile();
-    std::wstring m_exchange = TempFile();
+    // Made empty, as the installer makes its exchange file.
+    testenv::TempFile m_logFile{L"tmp"}, m_exchangeFile{L"tmp"};
+    const std::wstring& m_log = m_logFile.Path();
+    const std::wstring& m_exchange = m_exchangeFile.Path();
 };
 
 TEST_F(Bridge, ProbeWritesTheCodeAsAnUnsignedDecimalNumber) {
@@ -282,7 +273,8 @@ TEST_F(Bridge, RealLibraryPassesTheSystemsCodeOn) {
         ASSERT_TRUE(devices.Create(hwid + "\\7&1&0&USB001", {hwid})) << hwid << " error " << ::GetLastError();
     ASSERT_TRUE(testenv::SetDeviceValue(restart + "\\7&1&0&USB001", "FixtureRestart", 1));
     ASSERT_TRUE(testenv::SetDeviceValue(refused + "\\7&1&0&USB001", "FixtureError", ERROR_ACCESS_DENIED));
-    const std::wstring inf = TempFile();  // only its presence matters to the driver update
+    const testenv::TempFile infFile(L"tmp");  // only its presence matters to the driver update
+    const std::wstring& inf = infFile.Path();
     const std::wstring common = L" /Dll \"" + testenv::WinePath(ORV_DEVSETUP_DLL) + L"\" /Inf \"" + inf + L"\" /HWID ";
 
     const struct {
@@ -310,7 +302,6 @@ TEST_F(Bridge, RealLibraryPassesTheSystemsCodeOn) {
         Run(common + hwid + L" /FindHWID \"" + m_exchange + L"\"");
         EXPECT_EQ(Ret(), c.probe);
     }
-    ::DeleteFileW(inf.c_str());
 }
 
 }  // namespace

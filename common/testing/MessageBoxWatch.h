@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "WineTestEnv.h"
+#include "testing/WindowFinder.h"
+#include "testing/WineTestEnv.h"
 
 namespace testenv {
 
@@ -20,36 +21,20 @@ struct SeenBox {
     HWND window = nullptr;  // the box itself, gone soon after it was answered
 };
 
-namespace detail {
-struct BoxSearch {
-    DWORD processId;
-    HWND box;
-};
-// EnumWindows: the first visible dialog-class window of the process.
-inline BOOL CALLBACK FindBox(HWND w, LPARAM p) {
-    auto* s = reinterpret_cast<BoxSearch*>(p);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(w, &pid);
-    if (pid != s->processId || !::IsWindowVisible(w) || WindowClass(w) != L"#32770") return TRUE;
-    s->box = w;
-    return FALSE;
+// What a box shows now.
+inline SeenBox ReadBox(HWND box) {
+    return {WindowText(box), MessageBoxText(box), ::GetWindow(box, GW_OWNER), box};
 }
-// EnumChildWindows: the message text is the one static control with text (the icon has none).
-inline BOOL CALLBACK FindText(HWND child, LPARAM p) {
-    auto* text = reinterpret_cast<std::wstring*>(p);
-    if (WindowClass(child) == L"Static" && text->empty()) *text = WindowText(child);
-    return TRUE;
-}
-}  // namespace detail
+
+// The topmost visible message box of the process now, if one is shown.
+inline HWND FindMessageBox(DWORD processId) { return FindTopWindow({processId, L"#32770"}); }
 
 // Closes a visible message box of the given process, if one is shown now.
 inline std::optional<SeenBox> DismissMessageBox(DWORD processId) {
-    detail::BoxSearch search{processId, nullptr};
-    ::EnumWindows(detail::FindBox, reinterpret_cast<LPARAM>(&search));
-    if (!search.box) return std::nullopt;
-    SeenBox seen{WindowText(search.box), L"", ::GetWindow(search.box, GW_OWNER), search.box};
-    ::EnumChildWindows(search.box, detail::FindText, reinterpret_cast<LPARAM>(&seen.text));
-    ::PostMessageW(search.box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    HWND box = FindMessageBox(processId);
+    if (!box) return std::nullopt;
+    SeenBox seen = ReadBox(box);
+    ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     return seen;
 }
 

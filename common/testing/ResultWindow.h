@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/Waits.h"
+
 namespace testenv {
 
 class ResultWindow {
@@ -39,12 +41,7 @@ public:
     // Keeps the window answering until the process ends (a sender waits for
     // the answer); false when it did not end within about 30 seconds.
     bool PumpUntilEnded(HANDLE process) {
-        for (int i = 0; i < 600; ++i) {
-            const DWORD wait = ::MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT);
-            for (MSG msg; ::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE);) ::DispatchMessageW(&msg);
-            if (wait == WAIT_OBJECT_0) return true;
-        }
-        return false;
+        return PumpUntil([&] { return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }, 30000);
     }
 
     std::vector<Received> received;

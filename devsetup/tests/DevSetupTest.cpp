@@ -3,6 +3,7 @@
 // registration and the install entry's checks.
 #include "devsetup/DevSetupApi.h"
 #include "win/DeviceList.h"
+#include "win/Files.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 
@@ -21,6 +22,7 @@
 #include "testing/ImportHook.h"
 #include "testing/MessageBoxWatch.h"
 #include "testing/ResultWindow.h"
+#include "testing/TempFiles.h"
 #include "testing/WineTestEnv.h"
 
 namespace {
@@ -57,27 +59,17 @@ private:
 class TempInf {
 public:
     TempInf() {
-        wchar_t base[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, base);
-        m_dir = std::wstring(base) + L"orv_devsetup_" + std::to_wstring(::GetCurrentProcessId());
-        ::CreateDirectoryW(m_dir.c_str(), nullptr);
-        m_inf = m_dir + L"\\orvtest.inf";
         const std::string text =
             "[Version]\r\nSignature=\"$Windows NT$\"\r\nClass=Printer\r\n"
             "ClassGuid={4D36E979-E325-11CE-BFC1-08002BE10318}\r\nProvider=Orvandel\r\n";
-        win::FileHandle f(::CreateFileW(m_inf.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-        DWORD written = 0;
-        ::WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-    ~TempInf() {
-        ::DeleteFileW(m_inf.c_str());
-        ::RemoveDirectoryW(m_dir.c_str());
+        EXPECT_TRUE(win::WriteWholeFile(m_inf, text.data(), text.size()));
     }
     [[nodiscard]] std::string inf() const { return win::toAnsi(m_inf); }
-    [[nodiscard]] std::string dir() const { return win::toAnsi(m_dir); }
+    [[nodiscard]] std::string dir() const { return win::toAnsi(m_dir.Path()); }
 
 private:
-    std::wstring m_dir, m_inf;
+    testenv::TempFolder m_dir;
+    std::wstring m_inf = m_dir.Path() + L"\\orvtest.inf";
 };
 
 // Windows always has the USB device class; a fresh Wine prefix may not, and

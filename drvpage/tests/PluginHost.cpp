@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/Screenshot.h"
+#include "testing/TempFiles.h"
 #include "testing/WineTestEnv.h"
+#include "win/Spooler.h"
 #include "win/Text.h"
 
 namespace host {
@@ -20,17 +23,7 @@ namespace {
 // whenever a managed window is destroyed. This program's windows are left
 // unmanaged; Wine reads the setting at process start, so it takes effect from
 // the second test process in a fresh prefix on (the first is only slower).
-const bool g_unmanagedWindows = [] {
-    HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\AppDefaults\\drvpage_tests.exe\\X11 Driver", 0, nullptr, 0,
-                        KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    const wchar_t no[] = L"N";
-    RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no);
-    RegCloseKey(key);
-    return true;
-}();
+const bool g_unmanagedWindows = testenv::LeaveWindowsOfUnmanaged(L"drvpage_tests.exe");
 
 }  // namespace
 
@@ -82,9 +75,7 @@ TestQueue::TestQueue(const std::wstring& model, const std::wstring& driverName)
       m_driver(driverName.empty() ? L"Orvandel " + model : driverName),
       m_queue(model + L" queue") {
     // Each queue has driver files of its own: tests run side by side in one prefix.
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    m_driverFile = std::wstring(temp) + L"drvpage_" + model + L".dll";
+    m_driverFile = testenv::TempDir() + L"drvpage_" + model + L".dll";
     if (!CopyFileW(testenv::WinePath(ORV_DRVPAGE_DLL).c_str(), m_driverFile.c_str(), FALSE)) return;
     DRIVER_INFO_3W di = {};
     di.cVersion = 3;
@@ -103,22 +94,17 @@ TestQueue::TestQueue(const std::wstring& model, const std::wstring& driverName)
     pi.pPrintProcessor = const_cast<wchar_t*>(L"WinPrint");
     pi.pDatatype = const_cast<wchar_t*>(L"RAW");
     pi.Attributes = PRINTER_ATTRIBUTE_LOCAL;
-    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&pi));
-    if (!h) {
+    const win::PrinterHandle added(AddPrinterW(nullptr, 2, reinterpret_cast<BYTE*>(&pi)));
+    if (!added) {
         ADD_FAILURE() << "AddPrinterW: " << GetLastError();
         return;
     }
-    ClosePrinter(h);
     m_ok = true;
 }
 
 TestQueue::~TestQueue() {
     PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE h = nullptr;
-    if (OpenPrinterW(m_queue.data(), &h, &all)) {
-        DeletePrinter(h);
-        ClosePrinter(h);
-    }
+    if (const auto h = win::OpenPrinterHandle(m_queue.c_str(), &all)) DeletePrinter(h.get());
     DeletePrinterDriverW(nullptr, nullptr, m_driver.data());
     for (const auto& f : m_files) DeleteFileW(f.c_str());
     DeleteFileW(m_driverFile.c_str());
@@ -126,26 +112,24 @@ TestQueue::~TestQueue() {
 
 void TestQueue::SetData(const wchar_t* value, const Bytes& bytes, DWORD type) {
     PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
-    HANDLE h = nullptr;
-    ASSERT_TRUE(OpenPrinterW(m_queue.data(), &h, &all)) << GetLastError();
+    const auto h = win::OpenPrinterHandle(m_queue.c_str(), &all);
+    ASSERT_TRUE(h) << GetLastError();
     // The registry keeps a terminator found right after the counted bytes;
     // a non-zero guard stores exactly the bytes given.
     Bytes guarded = bytes;
     guarded.insert(guarded.end(), {0xFF, 0xFF});
-    const DWORD rc = SetPrinterDataW(h, const_cast<wchar_t*>(value), type, guarded.data(),
+    const DWORD rc = SetPrinterDataW(h.get(), const_cast<wchar_t*>(value), type, guarded.data(),
                                      static_cast<DWORD>(bytes.size()));
-    ClosePrinter(h);
     ASSERT_EQ(rc, static_cast<DWORD>(ERROR_SUCCESS));
 }
 
 std::optional<Bytes> TestQueue::Data(const wchar_t* value) const {
-    HANDLE h = nullptr;
-    if (!OpenPrinterW(const_cast<wchar_t*>(m_queue.c_str()), &h, nullptr)) return std::nullopt;
+    const auto h = win::OpenPrinterHandle(m_queue.c_str());
+    if (!h) return std::nullopt;
     Bytes data(256);
     DWORD type = 0, needed = 0;
-    const DWORD rc = GetPrinterDataW(h, const_cast<wchar_t*>(value), &type, data.data(),
+    const DWORD rc = GetPrinterDataW(h.get(), const_cast<wchar_t*>(value), &type, data.data(),
                                      static_cast<DWORD>(data.size()), &needed);
-    ClosePrinter(h);
     if (rc != ERROR_SUCCESS) return std::nullopt;
     EXPECT_EQ(type, static_cast<DWORD>(REG_SZ));
     data.resize(needed);
@@ -153,11 +137,11 @@ std::optional<Bytes> TestQueue::Data(const wchar_t* value) const {
 }
 
 void TestQueue::WriteFile(const std::wstring& path, const std::string& ini) {
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE) << GetLastError();
+    const win::FileHandle f(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(f) << GetLastError();
     DWORD written = 0;
-    ::WriteFile(f, ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
-    CloseHandle(f);
+    ::WriteFile(f.get(), ini.data(), static_cast<DWORD>(ini.size()), &written, nullptr);
     m_files.push_back(path);
 }
 
@@ -277,43 +261,9 @@ std::string OffsetPage::Screenshot(const std::string& name) {
     // The client area: without a window manager nobody draws the frame.
     RECT r = {};
     GetClientRect(m_sheet, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC src = GetDC(m_sheet);
-    HDC mem = CreateCompatibleDC(src);
-    BITMAPINFO bi = {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    BitBlt(mem, 0, 0, w, h, src, 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = (static_cast<DWORD>(w) * 3 + 3) & ~3u;
-    const DWORD imageBytes = stride * static_cast<DWORD>(h);
-    BITMAPFILEHEADER fh = {};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
-    fh.bfSize = fh.bfOffBits + imageBytes;
+    const win::WindowDC sheet(m_sheet);
     const std::string unixPath = std::string(ORV_SHOTS_DIR) + "/" + name + ".bmp";
-    HANDLE f = CreateFileW(testenv::WinePath(unixPath).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    bool saved = false;
-    if (f != INVALID_HANDLE_VALUE) {
-        DWORD n = 0;
-        saved = ::WriteFile(f, &fh, sizeof fh, &n, nullptr) &&
-                ::WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &n, nullptr) &&
-                ::WriteFile(f, bits, imageBytes, &n, nullptr);
-        CloseHandle(f);
-    }
-    SelectObject(mem, old);
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(m_sheet, src);
-    return saved ? unixPath : std::string();
+    return testenv::SaveArea(sheet.get(), r, testenv::WinePath(unixPath)) ? unixPath : std::string();
 }
 
 }  // namespace host

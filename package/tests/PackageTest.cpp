@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "../../common/testing/WineTestEnv.h"
 #include "OrvVersion.h"
 #include "core/IniText.h"
 #include "core/InstallInfos.h"
 #include "system/IniFile.h"
+#include "testing/TempFiles.h"
+#include "testing/WineTestEnv.h"
 #include "win/Files.h"
 #include "win/Text.h"
 
@@ -254,7 +255,6 @@ protected:
     }
     void TearDown() override {
         if (m_setup) ::FreeLibrary(m_setup);
-        for (const auto& f : m_extracted) ::DeleteFileW(f.c_str());
     }
     std::string Resource(const wchar_t* name) {
         HRSRC r = ::FindResourceW(m_setup, name, MAKEINTRESOURCEW(10));
@@ -264,17 +264,14 @@ protected:
     }
     // The resource written to a fresh temporary file.
     std::wstring Extract(const wchar_t* name) {
-        wchar_t temp[MAX_PATH + 1], path[MAX_PATH + 1];
-        ::GetTempPathW(MAX_PATH + 1, temp);
-        ::GetTempFileNameW(temp, L"opk", 0, path);
-        m_extracted.push_back(path);
+        const std::wstring& path = m_extracted.emplace_back(L"opk").Path();
         const std::string bytes = Resource(name);
         EXPECT_TRUE(win::WriteWholeFile(path, bytes.data(), bytes.size()));
         return path;
     }
 
     HMODULE m_setup = nullptr;
-    std::vector<std::wstring> m_extracted;
+    std::vector<testenv::TempFile> m_extracted;
 };
 
 struct TEmbeddedCase {

@@ -19,8 +19,10 @@
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
 #include "system/UsbPort.h"
-#include "testing/MessagePump.h"
+#include "testing/TempFiles.h"
+#include "testing/Waits.h"
 #include "testing/WineTestEnv.h"
+#include "win/Files.h"
 #include "win/Spooler.h"
 
 namespace {
@@ -85,13 +87,8 @@ int wmain() {
     const std::wstring tag = std::to_wstring(::GetCurrentProcessId());
     std::wstring driver = L"Orvandel Bench Driver " + tag;
     {
-        wchar_t temp[MAX_PATH] = {};
-        ::GetTempPathW(MAX_PATH, temp);
-        std::wstring file = std::wstring(temp) + L"orvbench-driver.dll";
-        HANDLE f = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD written = 0;
-        ::WriteFile(f, "x", 1, &written, nullptr);
-        ::CloseHandle(f);
+        std::wstring file = testenv::TempDir() + L"orvbench-driver.dll";
+        win::WriteWholeFile(file, "x", 1);
         DRIVER_INFO_3W info{};
         info.cVersion = 3;
         info.pName = driver.data();

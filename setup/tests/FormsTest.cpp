@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "testing/MessageBoxWatch.h"
-#include "testing/MessagePump.h"
+#include "testing/Waits.h"
 #include "ui/Forms.h"
 #include "ui/Messages.h"
 

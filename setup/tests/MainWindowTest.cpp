@@ -48,13 +48,9 @@ std::wstring ProgramFolder() { return win::ProgramFolder(); }
 // Waits for the text editor's window of a document the shell opened (in
 // the editor's own process) and closes it; false when none came.
 bool CloseEditorOf(const wchar_t* document) {
-    TFind editor{0, L"Notepad", document, nullptr};
-    WaitFor([&] {
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&editor));
-        return editor.found != nullptr;
-    });
-    if (!editor.found) return false;
-    ::PostMessageW(editor.found, WM_CLOSE, 0, 0);
+    HWND editor = testenv::WaitForTopWindow({0, L"Notepad", document}, 20000);
+    if (!editor) return false;
+    ::PostMessageW(editor, WM_CLOSE, 0, 0);
     return true;
 }
 
@@ -119,6 +115,12 @@ public:
         WaitFor([&] { return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == entry; }, 5000);
     }
     void ClickInstall() { ::PostMessageW(Item(kStartId), BM_CLICK, 0, 0); }
+    // Selects the entry, clicks Install and waits for the box that comes first.
+    std::optional<TBox> Install(int entry, DWORD ms = 30000) {
+        Select(entry);
+        ClickInstall();
+        return Box(ms);
+    }
     // The install has ended: the window takes input again.
     bool Idle(DWORD ms = 30000) {
         return WaitFor([&] { return ::IsWindowEnabled(Item(kExitId)) && ::IsWindowVisible(m_main); }, ms);
@@ -175,9 +177,7 @@ TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
-    run.Select(TH80);
-    run.ClickInstall();
-    const auto box = run.Box();  // no question first: the entry is quiet
+    const auto box = run.Install(TH80);  // no question first: the entry is quiet
     ASSERT_TRUE(box);
     EXPECT_EQ(box->caption, L"Notice");
     EXPECT_EQ(box->text, Installed(L"Orvandel TH-80", L"LPT1:"));
@@ -207,9 +207,7 @@ TEST_F(MainWindow, TheShippedInstallerInstallsAnAbsentPrinterOffline) {
     m_staged.push_back(DriverStagingFolder(L"Orvandel", L"Orvandel TH-80"));
     TInstallerRun run(L"EN", ORV_SETUP_EXE);
     ASSERT_TRUE(run.Ready());
-    run.Select(TH80);
-    run.ClickInstall();
-    const auto box = run.Box(60000);
+    const auto box = run.Install(TH80, 60000);
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, Installed(L"Orvandel TH-80", L"LPT1:"));
     TInstallerRun::Press(*box, IDOK);
@@ -238,13 +236,12 @@ TEST_F(MainWindow, AnotherInstallKeepsTheWindowsInstallOutAndEachInstallIsLogged
     const std::wstring dir = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
+        const InstallTurn turn;
         TInstallMutex other;  // as another installer, unattended or not, holds it
         ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
         TInstallerRun run(c.language);
         ASSERT_TRUE(run.Ready());
-        run.Select(TH80);
-        run.ClickInstall();
-        const auto box = run.Box();
+        const auto box = run.Install(TH80);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text, c.text);
         ::Sleep(300);  // painted
@@ -297,9 +294,7 @@ TEST_F(MainWindow, TheInstalledEntryIsTheOneChosenWhateverHappensToTheWindowMean
     RegisterStaged(L"Orvandel PT-300", L"OPT300.inf");
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
-    run.Select(PT300);
-    run.ClickInstall();
-    const auto question = run.Box();
+    const auto question = run.Install(PT300);
     ASSERT_TRUE(question);
     // The window becomes the active one again while the question is up.
     ::PostMessageW(run.Main(), WM_ACTIVATE, WA_ACTIVE, 0);
@@ -335,9 +330,7 @@ TEST_F(MainWindow, AUsbPrinterWithoutAQueueGetsItAndTheFollowUpDocumentOpens) {
 
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
-    run.Select(TH58);
-    run.ClickInstall();
-    auto box = run.Box();
+    auto box = run.Install(TH58);
     ASSERT_TRUE(box);
     TInstallerRun::Press(*box, IDYES);
     box = run.Box();
@@ -355,9 +348,7 @@ TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
     RegisterStaged(L"Orvandel PT-200N", L"OPT200N.inf");
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
-    run.Select(PT200N);
-    run.ClickInstall();
-    auto box = run.Box();
+    auto box = run.Install(PT200N);
     ASSERT_TRUE(box);
     TInstallerRun::Press(*box, IDYES);
     HWND searching = run.Window(kFormClass, L"FormSearching");
@@ -378,9 +369,7 @@ TEST_F(MainWindow, AFailedRegistrationEndsAsACancellation) {
     m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", L"");
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
-    run.Select(TH80);
-    run.ClickInstall();
-    const auto box = run.Box();
+    const auto box = run.Install(TH80);
     ASSERT_TRUE(box);
     // The cancellation, then which call failed on which file and why, for support.
     EXPECT_EQ(box->text.rfind(L"Cancel during the installation process.\r\nDevSetup_RegistryInf of ", 0), 0u)
@@ -419,9 +408,7 @@ TEST_F(MainWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
         m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", c.queues);
         TInstallerRun run;
         ASSERT_TRUE(run.Ready());
-        run.Select(TH80);
-        run.ClickInstall();
-        const auto box = run.Box();
+        const auto box = run.Install(TH80);
         ASSERT_TRUE(box);
         EXPECT_EQ(box->text, c.text);
         TInstallerRun::Press(*box, IDOK);
@@ -559,9 +546,7 @@ TEST_F(MainWindow, ScreenshotsInEachLanguage) {
         EXPECT_EQ(run.Text(kGroupId), c.group);
         EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), dir + L"main_" + lang + L".bmp"));
 
-        run.Select(PT200N);
-        run.ClickInstall();
-        auto box = run.Box();
+        auto box = run.Install(PT200N);
         ASSERT_TRUE(box);
         ::Sleep(300);  // painted
         EXPECT_TRUE(testenv::SaveScreenshot(box->window, dir + L"question_" + lang + L".bmp"));

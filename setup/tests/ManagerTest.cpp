@@ -120,35 +120,16 @@ public:
 
     // The next message box of the program, closed with OK; nothing after `ms`.
     std::optional<testenv::SeenBox> AnswerBox(DWORD ms = 20000) const {
-        const DWORD end = ::GetTickCount() + ms;
-        do {
-            if (auto seen = testenv::DismissMessageBox(m_run->ProcessId())) {
-                // Answered by a posted click: wait until it is gone, so it is not seen twice.
-                WaitUntil([&] { return !::IsWindow(seen->window) || !::IsWindowVisible(seen->window); });
-                return seen;
-            }
-            ::Sleep(20);
-        } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
-        return std::nullopt;
+        std::optional<testenv::SeenBox> seen;
+        if (!WaitFor([&] { return (seen = testenv::DismissMessageBox(m_run->ProcessId())).has_value(); }, ms))
+            return std::nullopt;
+        // Answered by a posted click: wait until it is gone, so it is not seen twice.
+        WaitFor([&] { return !::IsWindow(seen->window) || !::IsWindowVisible(seen->window); });
+        return seen;
     }
     // A visible window of the program with this title, waiting up to `ms`.
     HWND WaitForTitle(const std::wstring& title, DWORD ms = 10000) const {
-        const DWORD end = ::GetTickCount() + ms;
-        do {
-            for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, kFormClass, title.c_str()));) {
-                DWORD pid = 0;
-                ::GetWindowThreadProcessId(w, &pid);
-                if (pid == m_run->ProcessId() && ::IsWindowVisible(w)) return w;
-            }
-            ::Sleep(20);
-        } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
-        return nullptr;
-    }
-    // Polls until `done` holds or about ten seconds have passed.
-    template <typename Done>
-    static bool WaitUntil(Done done) {
-        for (int i = 0; i < 500 && !done(); ++i) ::Sleep(20);
-        return done();
+        return testenv::WaitForTopWindow({m_run->ProcessId(), kFormClass, title, true}, ms);
     }
 
 private:
@@ -158,34 +139,14 @@ private:
     HWND m_window = nullptr;
 };
 
-// Restores the default printer the test found.
-class TDefaultPrinterKept {
-public:
-    TDefaultPrinterKept() : m_before(DefaultPrinterName()) {}
-    ~TDefaultPrinterKept() {
-        if (!m_before.empty()) ::SetDefaultPrinterW(m_before.c_str());
-    }
-
-private:
-    spoolertest::DefaultPrinterLock m_lock;
-    std::wstring m_before;
-};
-
 class Manager : public testing::Test {
 protected:
     void SetUp() override { ASSERT_FALSE(spoolertest::TestDriver().empty()) << "the spooler refused the test driver"; }
 
     std::wstring NewQueue(const std::wstring& name, const std::wstring& driver = spoolertest::TestDriver()) {
-        EXPECT_TRUE(AddPrinterQueue(driver, name)) << GetLastError();
-        m_queues.names.push_back(name);
-        return name;
+        return m_queues.Add(name, driver);
     }
-    std::wstring NewUsbPort(wchar_t tag) {
-        const std::wstring name = NewUsbPortName(tag);
-        EXPECT_TRUE(AddLocalPort(name));
-        m_ports.names.push_back(name);
-        return name;
-    }
+    std::wstring NewUsbPort(wchar_t tag) { return m_ports.Add(NewUsbPortName(tag)); }
 
     spoolertest::QueueCleanup m_queues;
     spoolertest::PortCleanup m_ports;
@@ -194,7 +155,7 @@ protected:
 TEST_F(Manager, ListsQueuesWithPortStatePictureAndTitles) {
     // Queue names that are the whole word fax exist once per prefix: the test programs take turns.
     spoolertest::NamedTestLock faxLock(L"Local\\OrvandelFaxQueueTests");
-    TDefaultPrinterKept keepDefault;
+    const spoolertest::DefaultPrinterKept keepDefault;
     std::wstring fax = L"fAx";
     if (!PrinterExists(fax)) NewQueue(fax);
     const std::wstring myFax = NewQueue(UniqueName(L"My Fax"));
@@ -289,7 +250,7 @@ TEST_F(Manager, WithoutTheUsbLibraryTheUserIsToldOnceAndTheRestWorks) {
 }
 
 TEST_F(Manager, SetDefaultMovesTheDefaultAndThePortAndSetsAUsbQueueOnline) {
-    TDefaultPrinterKept keepDefault;
+    const spoolertest::DefaultPrinterKept keepDefault;
     const std::wstring usb = NewUsbPort(L'S');
     const std::wstring first = NewQueue(UniqueName(L"Orvandel set default queue with a name longer than sixty-four characters"));
     const std::wstring second = NewQueue(UniqueName(L"Orvandel set default target"));
@@ -388,7 +349,7 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
 
         EXPECT_EQ(!PrinterExists(queue), c.queueGone);
         EXPECT_EQ(!PrinterDriverExists(driver), c.driverGone);
-        EXPECT_TRUE(TManagerProgram::WaitUntil([&] { return !manager.Queue(queue) == c.queueGone; }));
+        EXPECT_TRUE(WaitFor([&] { return !manager.Queue(queue) == c.queueGone; }));
         if (c.shared) {
             EXPECT_TRUE(manager.Queue(other));
         }
@@ -455,8 +416,8 @@ TEST_F(Manager, AddNetPortDialogChecksTheNameAndAddsThePort) {
     EXPECT_EQ(record->ipAddress, L"printer-7.lan");
 
     ::PostMessageW(::GetDlgItem(dialog, IDC_ANP_BTN_CLOSE), BM_CLICK, 0, 0);
-    EXPECT_TRUE(TManagerProgram::WaitUntil([&] { return !::IsWindowVisible(dialog); }));
-    EXPECT_TRUE(TManagerProgram::WaitUntil([&] { return manager.PortIndex(added) >= 0; })) << "the new port is not listed";
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }));
+    EXPECT_TRUE(WaitFor([&] { return manager.PortIndex(added) >= 0; })) << "the new port is not listed";
 }
 
 }  // namespace

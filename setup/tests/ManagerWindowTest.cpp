@@ -18,7 +18,7 @@
 #include "state/AppState.h"
 #include "state/ConfigFiles.h"
 #include "system/PrinterQueues.h"
-#include "testing/MessagePump.h"
+#include "testing/Waits.h"
 
 namespace {
 
@@ -103,12 +103,7 @@ protected:
     }
     void TearDown() override { LoadTexts(LanguageFile(L"Strings_EN.ini")); }
 
-    std::wstring NewQueue(const std::wstring& stem) {
-        const std::wstring name = spoolertest::UniqueName(stem);
-        EXPECT_TRUE(AddPrinterQueue(spoolertest::TestDriver(), name));
-        m_queues.names.push_back(name);
-        return name;
-    }
+    std::wstring NewQueue(const std::wstring& stem) { return m_queues.Add(spoolertest::UniqueName(stem)); }
     spoolertest::QueueCleanup m_queues;
 };
 
@@ -200,7 +195,7 @@ TEST_F(ManagerForm, ABurstOfSpoolerChangesIsOneRebuildOnTheWindowsThread) {
 
     // The window's thread does not run while the burst comes in.
     for (DWORD i = 0; i < 40; ++i) changes->Push(0x100 + i);
-    for (int i = 0; i < 500 && changes->fetches < 40; ++i) ::Sleep(10);
+    testenv::WaitFor([&] { return changes->fetches >= 40; }, 5000);
     ASSERT_EQ(changes->fetches.load(), 40) << "one watcher takes every change once";
     ASSERT_TRUE(PumpUntil([&] { return manager.rebuilds > shown; }));
     testenv::PumpFor(300);  // anything else posted would have run by now

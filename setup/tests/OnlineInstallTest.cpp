@@ -10,6 +10,7 @@
 #include "system/PrinterQueues.h"
 #include "testing/ImportHook.h"
 #include "testing/ResultWindow.h"
+#include "testing/Waits.h"
 #include "win/Files.h"
 
 namespace {
@@ -94,9 +95,7 @@ TEST_F(InstallFunc, PortCheckFindsAQueueAlreadyOnline) {
         ports.names.push_back(p);
     }
     spoolertest::QueueCleanup queues;
-    const std::wstring queue = spoolertest::UniqueName(L"Orvandel probe queue");
-    ASSERT_TRUE(AddPrinterQueue(driver, queue));
-    queues.names.push_back(queue);
+    const std::wstring queue = queues.Add(spoolertest::UniqueName(L"Orvandel probe queue"), driver);
 
     const std::wstring usbDevice = L"USBPRINT\\ORVANDELPT-200\\7&2C6B&0&" + usbPort;
     const std::wstring lptDevice = L"LPTENUM\\ORVANDELPT-200\\5&1A2B&0&LPT1";
@@ -284,7 +283,7 @@ TEST_F(InstallFunc, LibraryCallsCarryTheirArguments) {
 
     m_script.ClearLog();
     RefreshSystemHW_Thread(OwnFixture(L"full"));
-    for (int i = 0; i < 100 && m_script.CallsOf(L"RefreshHW").empty(); ++i) ::Sleep(50);
+    testenv::WaitFor([&] { return !m_script.CallsOf(L"RefreshHW").empty(); }, 5000);
     EXPECT_EQ(m_script.CallsOf(L"RefreshHW").size(), 1u);
 
     m_script.Set(L"ORV_FIXTURE_LAST_ERROR", L"77");

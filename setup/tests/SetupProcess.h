@@ -9,30 +9,18 @@
 #include <vector>
 
 #include "testing/MessageBoxWatch.h"
+#include "testing/NamedTestLock.h"
 #include "testing/ProcessTree.h"
+#include "testing/TempFiles.h"
+#include "testing/Waits.h"
+#include "testing/WindowFinder.h"
 #include "testing/WineTestEnv.h"
 #include "win/Files.h"
 
 namespace setuptest {
 
-// A fresh folder under the temporary folder, deleted at the end.
-class TempFolder {
-public:
-    TempFolder() {
-        wchar_t temp[MAX_PATH + 1];
-        ::GetTempPathW(MAX_PATH + 1, temp);
-        wchar_t name[MAX_PATH + 1];
-        ::GetTempFileNameW(temp, L"ost", 0, name);
-        ::DeleteFileW(name);
-        m_path = name;
-        ::CreateDirectoryW(m_path.c_str(), nullptr);
-    }
-    ~TempFolder() { win::DeleteTree(m_path); }
-    const std::wstring& Path() const { return m_path; }
-
-private:
-    std::wstring m_path;
-};
+using testenv::TempFolder;
+using testenv::WaitFor;
 
 inline void WriteText(const std::wstring& path, const std::string& bytes) {
     win::WriteWholeFile(path, bytes.data(), bytes.size());
@@ -83,66 +71,22 @@ inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
 using testenv::WindowClass;
 using testenv::WindowText;
 
-// Waits for `done` to hold, up to `ms`.
-template <typename F>
-bool WaitFor(F done, DWORD ms = 20000) {
-    const ULONGLONG end = ::GetTickCount64() + ms;
-    while (!done()) {
-        if (::GetTickCount64() > end) return false;
-        ::Sleep(25);
-    }
-    return true;
-}
-
-// A box of the process that is showing now: its window, caption and text.
-struct TBox {
-    HWND window = nullptr;
-    std::wstring caption, text;
-};
+// A box of the process that is showing: its window, caption and text.
+using TBox = testenv::SeenBox;
 
 // A visible top-level window of the process `pid` (0: any) by class and,
-// when given, a part of its title.
-struct TFind {
-    DWORD pid;
-    const wchar_t* cls;
-    const wchar_t* title;  // null: any
-    HWND found;
-};
-inline BOOL CALLBACK FindVisible(HWND h, LPARAM lp) {
-    auto* f = reinterpret_cast<TFind*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    if ((f->pid && pid != f->pid) || !::IsWindowVisible(h) || WindowClass(h) != f->cls) return TRUE;
-    if (f->title && WindowText(h).find(f->title) == std::wstring::npos) return TRUE;
-    f->found = h;
-    return FALSE;
-}
-
-// That window, waiting up to `ms`; null when none came.
+// when given, a part of its title; waits up to `ms`, null when none came.
 inline HWND WaitForVisible(DWORD pid, const wchar_t* cls, const wchar_t* title, DWORD ms) {
-    HWND found = nullptr;
-    WaitFor(
-        [&] {
-            TFind f{pid, cls, title, nullptr};
-            ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-            found = f.found;
-            return found != nullptr;
-        },
-        ms);
-    return found;
+    return testenv::WaitForTopWindow({pid, cls, title ? title : L""}, ms);
 }
 
 // The next message box of the process, as it reads.
 inline std::optional<TBox> WaitForBox(DWORD pid, DWORD ms) {
     HWND h = WaitForVisible(pid, L"#32770", nullptr, ms);
     if (!h) return std::nullopt;
-    TBox box{h, WindowText(h), L""};
     // The text control is filled when the box shows; wait for it a moment.
-    WaitFor([&] {
-        box.text.clear();
-        ::EnumChildWindows(h, testenv::detail::FindText, reinterpret_cast<LPARAM>(&box.text));
-        return !box.text.empty();
-    }, 2000);
+    TBox box;
+    WaitFor([&] { return !(box = testenv::ReadBox(h)).text.empty(); }, 2000);
     return box;
 }
 
@@ -151,21 +95,6 @@ inline void PressBoxButton(const TBox& box, int button) {
     ::PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
                    reinterpret_cast<LPARAM>(::GetDlgItem(box.window, button)));
     WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
-}
-
-// Leaves the windows of the program with this file name unmanaged in the
-// test prefix: under Xvfb no window manager runs, yet Wine waits up to two
-// seconds for one whenever a managed window is destroyed. Wine reads the
-// setting when a program starts.
-inline bool LeaveWindowsOfUnmanaged(const std::wstring& program) {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_CURRENT_USER, (L"Software\\Wine\\AppDefaults\\" + program + L"\\X11 Driver").c_str(), 0,
-                          nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
-        return false;
-    const wchar_t no[] = L"N";
-    const bool set = ::RegSetValueExW(key, L"Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>(no), sizeof no) == ERROR_SUCCESS;
-    ::RegCloseKey(key);
-    return set;
 }
 
 // The installer's windows of two tests on one display take the focus from
@@ -205,6 +134,14 @@ private:
     static inline HANDLE s_file = INVALID_HANDLE_VALUE;
 };
 
+// Two installs in one prefix never run at once: the installer refuses the
+// second ("another install is running", 1618). A test that runs the
+// installer, or holds the installer's lock itself, takes this turn first.
+// It is the prefix's own, and taken before the desktop's turn.
+struct InstallTurn : testenv::NamedTestLock {
+    InstallTurn() : NamedTestLock(L"Local\\OrvandelInstallTurn") {}
+};
+
 // A running installer. With `tempDir` it gets that folder as its temporary
 // folder (TMP and TEMP), so tests running side by side never see each
 // other's workspaces; `environment` adds or replaces variables ("NAME=value").
@@ -237,14 +174,7 @@ public:
     // The first visible top-level window of the process whose class is
     // `className` (empty: any), waiting up to `ms`.
     HWND WaitForWindow(const std::wstring& className, DWORD ms = 20000) const {
-        const DWORD end = ::GetTickCount() + ms;
-        do {
-            Search s{m_pi.dwProcessId, &className, nullptr};
-            ::EnumWindows(&SetupRun::Visit, reinterpret_cast<LPARAM>(&s));
-            if (s.found) return s.found;
-            if (::WaitForSingleObject(m_pi.hProcess, 5) == WAIT_OBJECT_0) return nullptr;
-        } while (static_cast<LONG>(end - ::GetTickCount()) > 0);
-        return nullptr;
+        return testenv::WaitForTopWindow({m_pi.dwProcessId, className}, ms, m_pi.hProcess);
     }
 
     // Exit code after waiting up to `ms`; STILL_ACTIVE when it did not end.
@@ -261,7 +191,7 @@ private:
     // The installer's windows are left unmanaged in the test prefix; Wine
     // reads the setting when the program starts.
     static void LeaveWindowsUnmanaged() {
-        static const bool done = LeaveWindowsOfUnmanaged(L"setup.exe");
+        static const bool done = testenv::LeaveWindowsOfUnmanaged(L"setup.exe");
         (void)done;
     }
 
@@ -283,22 +213,10 @@ private:
         return block + L'\0';
     }
 
-    struct Search {
-        DWORD pid;
-        const std::wstring* cls;
-        HWND found;
-    };
-    static BOOL CALLBACK Visit(HWND h, LPARAM lp) {
-        auto* s = reinterpret_cast<Search*>(lp);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(h, &pid);
-        if (pid != s->pid || !::IsWindowVisible(h)) return TRUE;
-        if (!s->cls->empty() && WindowClass(h) != *s->cls) return TRUE;
-        s->found = h;
-        return FALSE;
-    }
 
-    DesktopTurn m_turn;  // taken before the program starts, given back after it has ended
+    // Taken before the program starts, given back after it has ended.
+    InstallTurn m_installTurn;
+    DesktopTurn m_turn;
     testenv::TProcessTree m_tree;  // what the program started ends with it
     PROCESS_INFORMATION m_pi = {};
     bool m_started = false;
@@ -315,11 +233,7 @@ inline bool HurrySplash(const SetupRun& run, HWND main, DWORD appearMs = 10000) 
         ::PostMessageW(splash, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
         ::PostMessageW(splash, WM_LBUTTONUP, 0, at);
     }
-    for (int i = 0; i < 800; ++i) {
-        if (::IsWindowEnabled(main) && !run.WaitForWindow(L"OrvandelSetupLayered", 0)) return true;
-        ::Sleep(25);
-    }
-    return false;
+    return WaitFor([&] { return ::IsWindowEnabled(main) && !run.WaitForWindow(L"OrvandelSetupLayered", 0); });
 }
 
 }  // namespace setuptest

@@ -207,16 +207,6 @@ public:
     }
 
 private:
-    static BOOL CALLBACK PrintVisibleWindow(HWND h, LPARAM) {
-        if (!::IsWindowVisible(h)) return TRUE;
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(h, &pid);
-        RECT r{};
-        ::GetWindowRect(h, &r);
-        std::printf("  pid %lu  %s  \"%s\"  (%ld,%ld)-(%ld,%ld)\n", pid, win::toUtf8(WindowClass(h)).c_str(),
-                    win::toUtf8(WindowText(h)).c_str(), r.left, r.top, r.right, r.bottom);
-        return TRUE;
-    }
     // What the screen showed when the test failed: the visible windows in
     // the output and a picture of the whole screen beside the screenshots.
     void ShowTheScreen() const {
@@ -226,7 +216,14 @@ private:
         testenv::SaveScreenshot(::GetDesktopWindow(), shot);
         std::printf("installer pid %lu; visible windows, topmost first (screen picture: %s):\n", Pid(),
                     win::toUtf8(shot).c_str());
-        ::EnumWindows(PrintVisibleWindow, 0);
+        for (HWND h : testenv::FindTopWindows({})) {
+            DWORD pid = 0;
+            ::GetWindowThreadProcessId(h, &pid);
+            RECT r{};
+            ::GetWindowRect(h, &r);
+            std::printf("  pid %lu  %s  \"%s\"  (%ld,%ld)-(%ld,%ld)\n", pid, win::toUtf8(WindowClass(h)).c_str(),
+                        win::toUtf8(WindowText(h)).c_str(), r.left, r.top, r.right, r.bottom);
+        }
     }
 
     TempFolder m_pkg, m_temp;
@@ -344,14 +341,9 @@ TEST_F(SkinnedWindow, TheTitleAreaDragsTheWindowDownToRow94) {
 // The folder windows a link's fallback opened (the shell's, in a process of
 // its own): their titles name the folder.
 std::vector<HWND> FolderWindows(const std::wstring& folderName) {
-    TFind f{0, L"ExplorerWClass", folderName.c_str(), nullptr};
     std::vector<HWND> found;
-    for (const wchar_t* cls : {L"ExplorerWClass", L"ExploreWClass", L"CabinetWClass"}) {
-        f.cls = cls;
-        f.found = nullptr;
-        ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&f));
-        if (f.found) found.push_back(f.found);
-    }
+    for (const wchar_t* cls : {L"ExplorerWClass", L"ExploreWClass", L"CabinetWClass"})
+        if (HWND w = testenv::FindTopWindow({0, cls, folderName})) found.push_back(w);
     return found;
 }
 

@@ -30,18 +30,10 @@ protected:
 
     // A queue made by AddPrinterQueue, deleted when the test ends.
     std::wstring NewQueue(const std::wstring& stem, const std::wstring& driver = spoolertest::TestDriver()) {
-        const std::wstring name = UniqueName(stem);
-        EXPECT_TRUE(AddPrinterQueue(driver, name)) << GetLastError();
-        m_queues.names.push_back(name);
-        return name;
+        return m_queues.Add(UniqueName(stem), driver);
     }
     // A Local Port monitor port, deleted when the test ends.
-    std::wstring NewPort(const std::wstring& stem) {
-        const std::wstring name = UniqueName(stem);
-        EXPECT_TRUE(AddLocalPort(name));
-        m_ports.names.push_back(name);
-        return name;
-    }
+    std::wstring NewPort(const std::wstring& stem) { return m_ports.Add(UniqueName(stem)); }
 
     spoolertest::QueueCleanup m_queues;
     spoolertest::PortCleanup m_ports;

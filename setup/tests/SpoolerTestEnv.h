@@ -7,8 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "system/PortMonitor.h"
+#include "system/PrinterQueues.h"
+#include "testing/NamedTestLock.h"
+#include "testing/TempFiles.h"
+#include "win/Files.h"
 #include "win/Registry.h"
 #include "win/Spooler.h"
+#include "win/Text.h"
 
 namespace spoolertest {
 
@@ -19,45 +27,18 @@ inline std::wstring UniqueName(const std::wstring& stem) {
            L"-" + std::to_wstring(++serial);
 }
 
-// Writes a one-byte file (the spooler only wants driver files to exist).
-inline bool WriteSmallFile(const std::wstring& path) {
-    HANDLE h = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const BOOL ok = ::WriteFile(h, "x", 1, &written, nullptr);
-    ::CloseHandle(h);
-    return ok != FALSE;
-}
-
-// Serialises tests of one kind across test processes: ctest runs them side
-// by side in one prefix.
-class NamedTestLock {
-public:
-    explicit NamedTestLock(const wchar_t* name) : m_mutex(::CreateMutexW(nullptr, FALSE, name)) {
-        if (m_mutex) ::WaitForSingleObject(m_mutex.get(), 120000);
-    }
-    ~NamedTestLock() {
-        if (m_mutex) ::ReleaseMutex(m_mutex.get());
-    }
-    NamedTestLock(const NamedTestLock&) = delete;
-    NamedTestLock& operator=(const NamedTestLock&) = delete;
-
-private:
-    win::KernelHandle m_mutex;
-};
+using testenv::NamedTestLock;
 
 // Installs a driver of the given name whose files are three one-byte files;
 // true when the spooler accepted it. Test programs running side by side
 // write the same files: one at a time.
 inline bool InstallTestDriver(const std::wstring& name) {
     const NamedTestLock lock(L"Local\\OrvandelTestDriverInstall");
-    wchar_t temp[MAX_PATH] = {};
-    ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring dir = std::wstring(temp) + L"orvandel-test-driver";
+    const std::wstring dir = testenv::TempDir() + L"orvandel-test-driver";
     ::CreateDirectoryW(dir.c_str(), nullptr);
     std::wstring driver = dir + L"\\orvtest.dll", data = dir + L"\\orvtest.gpd", config = dir + L"\\orvtestui.dll";
     for (const auto* f : {&driver, &data, &config})
-        if (!WriteSmallFile(*f)) return false;
+        if (!win::WriteWholeFile(*f, "x", 1)) return false;  // the spooler only wants them to exist
     std::wstring driverName = name;
     DRIVER_INFO_3W info{};
     info.cVersion = 3;
@@ -131,6 +112,13 @@ struct QueueCleanup {
     ~QueueCleanup() {
         for (const auto& n : names) DeleteQueue(n);
     }
+    // Makes a queue of that name through AddPrinterQueue (a failure fails the
+    // test) and deletes it at the end; the name.
+    std::wstring Add(const std::wstring& name, const std::wstring& driver = TestDriver()) {
+        EXPECT_TRUE(AddPrinterQueue(driver, name)) << win::toUtf8(name) << ": " << ::GetLastError();
+        names.push_back(name);
+        return name;
+    }
 };
 
 // Transceives with a port monitor by name, the input being a port name; the
@@ -162,6 +150,13 @@ struct PortCleanup {
     NamedTestLock turn{L"Local\\OrvandelLocalPortTurn"};
     ~PortCleanup() {
         for (const auto& n : names) LocalPortCommand(L"DeletePort", n);
+    }
+    // Makes a Local Port monitor port of that name (a failure fails the test)
+    // and deletes it at the end; the name.
+    std::wstring Add(const std::wstring& name) {
+        EXPECT_TRUE(AddLocalPort(name)) << win::toUtf8(name);
+        names.push_back(name);
+        return name;
     }
 };
 

@@ -109,33 +109,15 @@ TEST(Startup, LanguageParameterAndManagerMode) {
     }
 }
 
-struct FormSearch {
-    DWORD pid;
-    std::vector<HWND> found;
-};
-
-BOOL CALLBACK CollectForm(HWND h, LPARAM lp) {
-    auto* s = reinterpret_cast<FormSearch*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(h, &pid);
-    if (pid == s->pid && WindowClass(h) == kFormClass) s->found.push_back(h);
-    return TRUE;
-}
-
 // The process's top-level windows of the installer's window class, shown or not.
 std::vector<HWND> FormWindows(DWORD processId) {
-    FormSearch search{processId, {}};
-    ::EnumWindows(CollectForm, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    testenv::WindowQuery forms{processId, kFormClass};
+    forms.hiddenToo = true;
+    return testenv::FindTopWindows(forms);
 }
 
 HWND WaitForVisibleTitle(const SetupRun& run, const std::wstring& title) {
-    for (int i = 0; i < 400; ++i) {
-        for (HWND h : FormWindows(run.ProcessId()))
-            if (::IsWindowVisible(h) && WindowText(h) == title) return h;
-        ::Sleep(50);
-    }
-    return nullptr;
+    return testenv::WaitForTopWindow({run.ProcessId(), kFormClass, title, true}, 20000);
 }
 
 TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
@@ -164,7 +146,7 @@ TEST(Startup, TheManagerIsMadeWhenFirstOpenedAndBlocksTheMainWindowMeanwhile) {
         EXPECT_NE(run.WaitForWindow(L"OrvandelSetupLayered", 10000), nullptr);
         EXPECT_TRUE(HurrySplash(run, main));
         // The modal loop enables the owner first and hides the manager just after.
-        for (int i = 0; i < 200 && (!::IsWindowEnabled(main) || ::IsWindowVisible(manager)); ++i) ::Sleep(25);
+        WaitFor([&] { return ::IsWindowEnabled(main) && !::IsWindowVisible(manager); }, 5000);
         EXPECT_TRUE(::IsWindowEnabled(main));
         EXPECT_FALSE(::IsWindowVisible(manager));
         EXPECT_EQ(run.WaitExit(200), static_cast<DWORD>(STILL_ACTIVE)) << "closing the manager ended the program";

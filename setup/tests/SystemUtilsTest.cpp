@@ -16,6 +16,7 @@
 #include "system/Restart.h"
 #include "system/UsbPort.h"
 #include "testing/ImportHook.h"
+#include "testing/TempFiles.h"
 #include "testing/WineTestEnv.h"
 #include "win/Process.h"
 
@@ -168,27 +169,18 @@ protected:
 
     // The printers the fixture library reports: lines of port, tab, device ID.
     void Attached(const std::string& lines) {
-        wchar_t temp[MAX_PATH] = {};
-        GetTempPathW(MAX_PATH, temp);
-        m_list = std::wstring(temp) + spoolertest::UniqueName(L"orvandel-usb") + L".txt";
-        std::ofstream(m_list.c_str(), std::ios::binary) << lines;
-        SetEnvironmentVariableW(L"ORV_DERER_LIST", m_list.c_str());
-    }
-    ~UsbPortSearch() override {
-        if (!m_list.empty()) DeleteFileW(m_list.c_str());
+        std::ofstream(m_list.Path().c_str(), std::ios::binary) << lines;
+        SetEnvironmentVariableW(L"ORV_DERER_LIST", m_list.Path().c_str());
     }
 
     // A new queue on a new local port of that name.
     void QueueOn(const std::wstring& port) {
-        ASSERT_TRUE(AddLocalPort(port));
-        m_ports.names.push_back(port);
-        const std::wstring queue = spoolertest::UniqueName(L"Orvandel usb queue");
-        ASSERT_TRUE(AddPrinterQueue(spoolertest::TestDriver(), queue));
-        m_queues.names.push_back(queue);
+        m_ports.Add(port);
+        const std::wstring queue = m_queues.Add(spoolertest::UniqueName(L"Orvandel usb queue"));
         ASSERT_TRUE(SetPrinterPort(queue, port));
     }
 
-    std::wstring m_list;
+    testenv::TempFile m_list{L"usb"};
     spoolertest::QueueCleanup m_queues;
     spoolertest::PortCleanup m_ports;
 };
@@ -229,15 +221,12 @@ TEST_F(UsbPortSearch, DescriptionTable) {
         SCOPED_TRACE(testing::Message() << "model " << c.model << ", hardware ID " << c.hwid << ", attached:\n" << c.lines);
         Attached(c.lines);
         EXPECT_EQ(GetOnlineUSBPortForNotInstallDriver(c.model, c.hwid), c.port);
-        DeleteFileW(m_list.c_str());
     }
 }
 
 TEST(DerErBinding, LooksOnlyInTheGivenFolders) {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    const std::wstring empty = std::wstring(temp) + spoolertest::UniqueName(L"orvandel-no-derer");
-    ASSERT_TRUE(CreateDirectoryW(empty.c_str(), nullptr));
+    const testenv::TempFolder folder;
+    const std::wstring& empty = folder.Path();
     const std::wstring fixtureDir = testenv::WinePath(ORV_DERER_FIXTURE_DIR);
 
     // A DER_ER.DLL in the working directory is never taken.
@@ -263,8 +252,6 @@ TEST(DerErBinding, LooksOnlyInTheGivenFolders) {
         EXPECT_EQ(e.ErrorCode(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
         EXPECT_NE(e.Message().find(L"USBPrintRefresh"), std::wstring::npos);
     }
-    DeleteFileW(impostor.c_str());
-    RemoveDirectoryW(empty.c_str());
 
     // The first folder that holds it wins.
     const TDerErCalls calls = LoadDerErFrom({L"", fixtureDir});

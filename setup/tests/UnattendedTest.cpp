@@ -55,6 +55,7 @@ public:
     // Runs setup.exe with `args` and waits for its end (ending it after `ms`);
     // what it started and left running ends with it.
     TRunResult Run(const std::wstring& args, DWORD ms = 120000) const {
+        const InstallTurn turn;
         SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
         HANDLE readEnd = nullptr, writeEnd = nullptr;
         TRunResult result;
@@ -292,6 +293,7 @@ TEST_F(Unattended, RemovalDeletesTheQueueWithItsDriver) {
 
 TEST_F(Unattended, AnotherInstallRunningIsReported) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const InstallTurn turn;
     TInstallMutex other;  // as another installer holds it
     ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
     EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 1618u);
@@ -307,6 +309,7 @@ TEST_F(Unattended, AnotherInstallRunningIsReported) {
 // install takes it over and says so, as it would after a crash.
 TEST_F(Unattended, ALockLeftByAnInstallerThatWasEndedIsTakenOver) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const InstallTurn turn;
     TInstallMutex observer;
     {
         // Without /quiet the outcome is shown in a box while the lock is still held.

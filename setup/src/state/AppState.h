@@ -1,6 +1,6 @@
-// The installer's start-up and shell: program entry, workspace, the two
-// configuration files and the process-wide state below, written during
-// start-up and only read afterwards.
+// The installer's process-wide state: the package's entries, the language
+// and its texts, the workspace's paths and the configuration, written during
+// start-up (WinMain, Workspace) and only read afterwards by the windows.
 #pragma once
 #include <windows.h>
 
