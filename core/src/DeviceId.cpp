@@ -20,6 +20,13 @@ void KeepItemsWithPrefix(std::vector<std::wstring>& items, const std::wstring& p
     std::erase_if(items, [&](const std::wstring& item) { return p.empty() || !UpperAscii(item).starts_with(p); });
 }
 
+std::wstring QueueNameWithoutPort(const std::wstring& name, const std::wstring& port) {
+    if (port.empty()) return name;
+    const std::wstring tail = L" ON " + UpperAscii(port);
+    if (name.size() <= tail.size() || !UpperAscii(name).ends_with(tail)) return name;
+    return name.substr(0, name.size() - tail.size());
+}
+
 void RemoveListedItems(std::vector<std::wstring>& items, const std::vector<std::wstring>& listed) {
     if (items.empty() || listed.empty()) return;
     std::vector<std::wstring> upper;

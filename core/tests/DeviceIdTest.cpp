@@ -54,6 +54,20 @@ TEST(ListFilters, RemoveListedItemsTable) {
     }
 }
 
+TEST(ListFilters, QueueNameWithoutPortTable) {
+    struct Case { const wchar_t* name; const wchar_t* port; const wchar_t* listed; };
+    const Case cases[] = {
+        {L"Orvandel TH-80 on LPT1:", L"LPT1:", L"Orvandel TH-80"},       // the port's tail goes
+        {L"Orvandel TH-80 ON lpt1:", L"LPT1:", L"Orvandel TH-80"},       // in any case
+        {L"Orvandel TH-80 on desk", L"LPT1:", L"Orvandel TH-80 on desk"},  // not the port: part of the name
+        {L"Orvandel TH-80 on desk on USB001", L"USB001", L"Orvandel TH-80 on desk"},
+        {L"Orvandel TH-80", L"LPT1:", L"Orvandel TH-80"},
+        {L"Orvandel TH-80 on LPT1:", L"", L"Orvandel TH-80 on LPT1:"},   // port unknown: whole
+        {L" on LPT1:", L"LPT1:", L" on LPT1:"},                          // nothing would be left
+    };
+    for (const auto& c : cases) EXPECT_EQ(core::QueueNameWithoutPort(c.name, c.port), c.listed) << c.name << " / " << c.port;
+}
+
 TEST(UsbPrinter, DescriptionAndMatchTable) {
     struct Case {
         const wchar_t* id; int index; const wchar_t* model; const wchar_t* hwid;

@@ -394,6 +394,82 @@ TEST_F(InstallEngine, OutcomesOfTheOnlineInstallThroughTheBridge) {
     }
 }
 
+// The library's "no function driver" (-1) and "after a restart" (1) count as
+// success (the bridge reports them so), yet no queue came: the install goes
+// on offline, and no success is told without a queue.
+TEST_F(InstallEngine, AnOnlineSuccessWithoutANewQueueInstallsOffline) {
+    struct Case {
+        const char* name;
+        const wchar_t* result;
+        bool bridge;
+    };
+    const Case cases[] = {
+        {"in-process, a restart", L"1", false},
+        {"bridge, no function driver", L"-1", true},
+        {"bridge, a restart", L"1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bridge && !testenv::On64BitWindows()) continue;  // 32-bit Windows: no bridge
+        m_host.prompts.clear();
+        m_script.ClearLog();
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");
+        m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
+        m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", L"");
+        TInstallContext ctx = Context();
+        ctx.Windows.Wow64 = c.bridge;
+        ctx.Entry.QuiteMode = true;
+        Install(ctx);
+
+        EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 1u);
+        EXPECT_EQ(m_host.Kinds(), std::vector<TPromptKind>{TPromptKind::InstallSucceeded});
+        EXPECT_EQ(m_host.Only(TPromptKind::InstallSucceeded).Text, SuccessText(Model(), L"LPT1:"));
+        EXPECT_TRUE(PrinterExists(Model())) << "installed offline";
+        EXPECT_FALSE(PrinterExists(Model() + L" (Copy 1)"));
+        spoolertest::DeleteQueue(Model());
+    }
+}
+
+// The entry's follow-up opens once an install, also where a window opens it
+// right after the online install (the skinned window's style).
+TEST_F(InstallEngine, TheFollowUpOpensOnceAnInstall) {
+    for (const bool afterOnline : {false, true}) {
+        SCOPED_TRACE(afterOnline ? "opened after the online install" : "opened by the success handler");
+        m_host.opened.clear();
+        m_host.style.AfterRunAfterOnlineInstall = afterOnline;
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");
+        m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", L"0");
+        m_script.Set(L"ORV_FIXTURE_CREATE_QUEUES", L"LPT1:");
+        TInstallContext ctx = Context();
+        ctx.Entry.QuiteMode = true;
+        ctx.Entry.AfterRun = m_package.Inf();  // any file that exists
+        Install(ctx);
+        EXPECT_TRUE(PrinterExists(Model()));
+        EXPECT_EQ(m_host.opened, std::vector<std::wstring>{m_package.Inf()});
+        spoolertest::DeleteQueue(Model());
+    }
+}
+
+// A probe through the bridge that never ends (a driver install that hangs)
+// is ended at its limit; the install ends as aborted and installs nothing.
+TEST_F(InstallEngine, AHungBridgeProbeIsEndedAndTheInstallAborted) {
+    if (!testenv::On64BitWindows()) GTEST_SKIP() << "32-bit Windows: no bridge";
+    m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"hang");
+    TInstallContext ctx = Context();
+    ctx.Windows.Wow64 = true;
+    ctx.Entry.QuiteMode = true;
+    ctx.BridgeProbeLimitMs = 3000;
+    const ULONGLONG start = ::GetTickCount64();
+    Install(ctx);
+    EXPECT_LT(::GetTickCount64() - start, 60000u);
+    EXPECT_EQ(m_host.Kinds(), std::vector<TPromptKind>{TPromptKind::InstallFailed});
+    EXPECT_EQ(m_host.Only(TPromptKind::InstallFailed).Text, L"Printer driver installation process failed: \r\n" +
+                                                                 win::systemErrorText(1067) + L"\r\nPlease install it later!");
+    EXPECT_EQ(m_script.CallsOf(L"DevSetup_IsInlineDeviceExist").size(), 1u);
+    EXPECT_TRUE(m_script.CallsOf(L"FuncDevSetup").empty());
+    EXPECT_FALSE(PrinterExists(Model()));
+}
+
 TEST_F(InstallEngine, FailureHandlerReactsToEachCode) {
     // An install whose online attempt found the printer on a USB port and failed: offline on LPT1:.
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");

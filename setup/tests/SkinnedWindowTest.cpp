@@ -20,6 +20,7 @@
 #include "EngineTestEnv.h"
 #include "SetupProcess.h"
 #include "engine/DriverStaging.h"
+#include "system/InstallMutex.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
 #include "testing/Screenshot.h"
@@ -570,6 +571,8 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     ASSERT_TRUE(run.Ready());
     HWND progress = run.StartInstall();
     ASSERT_NE(progress, nullptr);
+    // Closing the main window meanwhile is refused: the install goes on to its end.
+    ::PostMessageW(run.Main(), WM_CLOSE, 0, 0);
     ::Sleep(250);  // painted; the install thread starts after 500 ms
     EXPECT_TRUE(testenv::SaveScreenshot(progress, testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_progress_EN.bmp"));
     RECT pr{}, mr{};
@@ -601,6 +604,7 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     EXPECT_EQ(WindowText(::GetDlgItem(progress, kProgressTextId)), L"Driver install finish");
     EXPECT_EQ(::GetWindow(outcome->window, GW_OWNER), progress);
     EXPECT_EQ(outcome->text, Installed(L"Orvandel PT-200", L"LPT1:"));
+    EXPECT_TRUE(::IsWindow(run.Main())) << "the main window closed during the install";
     ::Sleep(300);
     EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_installed_EN.bmp"));
     TSkinnedRun::Press(*outcome, IDOK);
@@ -612,6 +616,36 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     std::wstring defaultPrinter;
     ASSERT_TRUE(GetDefaultPrinterName(defaultPrinter));
     EXPECT_EQ(defaultPrinter, L"Orvandel PT-200");  // AlwaysSetDefault
+    // The progress window's show handler ran once: one hardware re-scan.
+    WaitFor([&] { return !m_script.CallsOf(L"RefreshHW").empty(); }, 5000);
+    EXPECT_EQ(m_script.CallsOf(L"RefreshHW").size(), 1u);
+}
+
+// While another install holds the lock, the install button starts nothing
+// (the box says why); afterwards the install runs.
+TEST_F(SkinnedWindow, AnotherInstallKeepsTheInstallOut) {
+    const InstallTurn turn;
+    TInstallMutex other;  // as another installer, unattended or not, holds it
+    ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
+    TSkinnedRun run;
+    ASSERT_TRUE(run.Ready());
+    run.Click(kInstall);
+    const auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text,
+              L"Another installation of a printer driver is in progress. Please install it after that one has finished.");
+    TSkinnedRun::Press(*box, IDOK);
+    EXPECT_EQ(run.Window(kProgressClass, L"FormInstalling", 1000), nullptr) << "an install started";
+    EXPECT_FALSE(PrinterExists(L"Orvandel PT-200"));
+
+    other.Release();
+    ASSERT_NE(run.StartInstall(), nullptr);
+    const auto outcome = run.Box(60000);
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->text, Installed(L"Orvandel PT-200", L"LPT1:"));
+    TSkinnedRun::Press(*outcome, IDOK);
+    ASSERT_TRUE(run.Idle());
+    EXPECT_TRUE(PrinterExists(L"Orvandel PT-200"));
 }
 
 // The shipped 32-bit installer on 64-bit Windows installs online through

@@ -7,6 +7,8 @@
 #include <cwctype>
 
 #include "SpoolerTestEnv.h"
+#include "core/DeviceId.h"
+#include "engine/OfflineInstall.h"
 #include "system/PortMonitor.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
@@ -146,6 +148,22 @@ TEST_F(Spooler, PortAndOnlineChangesKeepEveryOtherField) {
 
     EXPECT_FALSE(SetPrinterPort(name, L""));  // refused without asking the spooler
     EXPECT_EQ(GetPrinterPort(name), port);
+}
+
+// " on " ends a listed name only before the queue's own port.
+TEST_F(Spooler, TheListCutsOnlyTheQueuesOwnPortFromItsName) {
+    const std::wstring stem = UniqueName(L"Orvandel list");
+    const std::wstring onDesk = NewQueue(stem + L" on desk");  // on LPT1:
+    const std::wstring onPort = m_queues.Add(stem + L" B on LPT1:");
+    ASSERT_EQ(GetPrinterPort(onPort), L"LPT1:");
+    std::vector<std::wstring> list;
+    GetPrinterList(&list);
+    core::KeepItemsWithPrefix(list, stem);
+    std::vector<std::wstring> expected{onDesk, stem + L" B"};
+    std::sort(list.begin(), list.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(list, expected);
+    EXPECT_EQ(PrintersWithPrefix(onDesk), std::vector<std::wstring>{onDesk});
 }
 
 TEST_F(Spooler, MissingQueueGivesEmptyResults) {

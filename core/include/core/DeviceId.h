@@ -14,6 +14,11 @@ std::wstring GetDeviceIdField(const std::wstring& deviceId, const std::wstring& 
 // empty prefix matches nothing, so it empties the list.
 void KeepItemsWithPrefix(std::vector<std::wstring>& items, const std::wstring& prefix);
 
+// A queue's name as the lists hold it: a name that ends in " on " and the
+// queue's own port (compared upper-cased) loses that tail; any other " on "
+// is part of the name ("Orvandel TH-80 on desk").
+std::wstring QueueNameWithoutPort(const std::wstring& name, const std::wstring& port);
+
 // Removes every item that also occurs in `listed`, compared upper-cased.
 void RemoveListedItems(std::vector<std::wstring>& items, const std::vector<std::wstring>& listed);
 

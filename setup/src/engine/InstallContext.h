@@ -51,6 +51,9 @@ struct TInstallContext {
     HWND Owner = nullptr;       // owns the library's boxes; the bridge reports to it
     core::strInstaller Texts;   // the language file's dialog texts
     std::wstring OfflinePort;   // an administrator's port for the offline install; empty: a USB port found or LPT1:
+    // How long the bridge's probe may run (it may install a driver) before
+    // it is ended and the install reported as aborted.
+    DWORD BridgeProbeLimitMs = 10 * 60 * 1000;
 
     // The entry's INF for this Windows: INFX64 on 64-bit Windows, else INF2K.
     const std::wstring& EntryInf() const noexcept { return Windows.Is64BitWindows() ? Entry.INFX64 : Entry.INF2K; }
@@ -68,4 +71,5 @@ struct TInstallOutcome {
     bool OnlineInstall = false;                // the queue came from the Plug and Play path
     DWORD LastErrorCode = 0;                   // the code the failure handler reports
     std::wstring StagingFailure;               // why the driver files could not be staged, when they could not
+    bool AfterRunOpened = false;               // the entry's follow-up was opened already (once an install)
 };

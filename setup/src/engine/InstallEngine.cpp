@@ -142,6 +142,12 @@ void TInstallEngine::InstallSteps() {
     const DWORD b = probe.Code;
     bool installFinish = probe.Installed;
     m_steps.Log(L"Probe: code " + CodeWithText(b) + (installFinish ? L"; the probe installed the driver." : L""));
+    if (m_ctx.Windows.UsesBridge() && b == kBridgeProbeEnded) {
+        // It may have installed something before it was ended: nothing more is installed.
+        m_steps.Log(L"The bridge's probe did not end within " + std::to_wstring(m_ctx.BridgeProbeLimitMs / 1000) +
+                    L" s and was ended.");
+        return InstallFailPrompt(kBridgeAborted);
+    }
 
     if (b == ReqOfflineInstall) {
         // A queue of the model is online already: a fresh copy of the package, installed offline.
@@ -176,7 +182,14 @@ void TInstallEngine::InstallSteps() {
         m_steps.Log(m_ctx.Windows.UsesBridge() ? L"Online install through the 64-bit bridge." : L"Online install.");
         switch (PrinterOnLineInstall3264()) {
         case TOnlineResult::Installed:
-            m_outcome.OnlineInstall = installFinish = instSucc = true;
+            // A success without its queue (the library's "no function
+            // driver", or "after a restart") is no install: offline instead.
+            if (NewQueueAppeared()) {
+                m_outcome.OnlineInstall = installFinish = instSucc = true;
+            } else {
+                m_steps.Log(L"The online install reported success, but no new queue of the model is found.");
+                m_outcome.OnlineInstall = installFinish = false;
+            }
             break;
         case TOnlineResult::Failed:
             m_outcome.OnlineInstall = installFinish = false;
@@ -243,11 +256,28 @@ TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {
             ::Sleep(100);
             ::Sleep(0);
             ::Sleep(100);
-            if (!entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) m_host.OpenFile(entry.AfterRun);
+            if (!entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {
+                m_steps.Log(L"Follow-up: " + entry.AfterRun);
+                m_host.OpenFile(entry.AfterRun);
+                m_outcome.AfterRunOpened = true;
+            }
         }
     }
     m_outcome.InstallPortName = m_outcome.DisConnectPort;
     return result;
+}
+
+bool TInstallEngine::NewQueueAppeared() {
+    bool appeared = false;
+    m_steps.Blocking([&] {
+        for (int i = 0; i < 20 && !appeared; ++i) {
+            if (i > 0) ::Sleep(250);
+            std::vector<std::wstring> now = PrintersWithPrefix(m_ctx.Entry.PrinterName);
+            core::RemoveListedItems(now, m_outcome.PrintersBefore);
+            appeared = !now.empty();
+        }
+    });
+    return appeared;
 }
 
 TInstallEngine::TBridgeReportsTaken::TBridgeReportsTaken(TInstallEngine& e) : m_e(e) {

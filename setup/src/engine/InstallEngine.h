@@ -75,6 +75,9 @@ private:
     void StagingFailed();
     TOnlineResult PrinterOnLineInstall3264();
     TOnlineResult WaitForBridge(win::KernelHandle bridge);
+    // Whether a queue of the model that was not there before the install has
+    // appeared, waiting a few seconds for the spooler to make it.
+    bool NewQueueAppeared();
 
     // Reports of the bridge are taken from before it starts until the wait
     // for it ends: a 64-bit bridge may report while its 32-bit caller is

@@ -25,7 +25,7 @@ struct TChangePrinterInfo {
 std::wstring PrintUICommandLine(const std::wstring& arguments);
 
 // The names of the printers that start with the prefix (case-insensitive),
-// from a fresh list, each cut before its first " on ".
+// from a fresh list, each without an " on <its port>" tail.
 std::vector<std::wstring> PrintersWithPrefix(const std::wstring& prefix);
 
 // An offline install: the model of the INF, which is also the new queue's

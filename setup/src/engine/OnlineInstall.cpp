@@ -214,7 +214,12 @@ DWORD ExistInlineDevice64(const TInstallContext& ctx, DWORD dwFlags) {
     ::WritePrivateProfileStringW(kExchangeSection, L"Flag", std::to_wstring(dwFlags).c_str(), exchange.Path().c_str());
     win::KernelHandle process = StartBridge(paths, *commandLine);
     if (!process) return kBridgeNoAnswer;
-    ::WaitForSingleObject(process.get(), INFINITE);
+    if (::WaitForSingleObject(process.get(), ctx.BridgeProbeLimitMs) == WAIT_TIMEOUT) {
+        // A driver install that hangs must not hang an unattended deployment.
+        ::TerminateProcess(process.get(), ERROR_TIMEOUT);
+        ::WaitForSingleObject(process.get(), 5000);
+        return kBridgeProbeEnded;
+    }
     process.reset();
 
     TIniFile answer(exchange.Path());

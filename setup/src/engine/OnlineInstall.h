@@ -23,6 +23,8 @@ public:
 inline constexpr DWORD ReqOfflineInstall = core::kReqOfflineInstall;
 // The probe's code when the bridge gave no answer.
 inline constexpr DWORD kBridgeNoAnswer = core::kProbeNoAnswer;
+// The bridge's probe ran past its limit and was ended.
+inline constexpr DWORD kBridgeProbeEnded = ERROR_PROCESS_ABORTED;
 
 // Registers the INF with the system: the full path of the system's copy, or
 // nothing (the thread's last error tells why).

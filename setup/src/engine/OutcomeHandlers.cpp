@@ -36,7 +36,12 @@ void TOutcomeHandlers::InstallSuccPrompt() {
             }
         }
     }
-    m_steps.Log(name.empty() ? std::wstring(L"No queue found for the install.") : L"Queue found: " + name + L".");
+    if (name.empty()) {
+        // Never a success without its queue.
+        m_steps.Log(L"No queue found for the install.");
+        return InstallFailPrompt(UIAddPrinterNoNewQueue);
+    }
+    m_steps.Log(L"Queue found: " + name + L".");
     if (!name.empty() && !PrinterExists(name)) {
         AddPrinterQueue(n0, name);
         if (!m_outcome.InstallPortName.empty()) SetPrinterPort(name, m_outcome.InstallPortName);
@@ -63,9 +68,10 @@ void TOutcomeHandlers::InstallSuccPrompt() {
     }
     const bool restartNote = !entry.PrintProcess.empty();
 
-    if (!entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {
+    if (!m_outcome.AfterRunOpened && !entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {
         m_steps.Log(L"Follow-up: " + entry.AfterRun);
         m_host.OpenFile(entry.AfterRun);
+        m_outcome.AfterRunOpened = true;
     }
 
     m_outcome.InstallPortName = name.empty() ? std::wstring() : GetPrinterPort(name);

@@ -125,7 +125,7 @@ void TFormInstalling::FormShow() {
     SetBarPosition(0);
     ::SetWindowTextW(Control(L"lblInstallingText"), g_strInstaller.Installing.c_str());
     if (!m_engine.HasContext()) m_engine.SetContext(MakeInstallContext(0, Handle()));
-    RefreshSystemHW_Thread(g_strDevSetupDll);
+    RefreshSystemHW_Thread(InProcessDevSetupDll());
     ::SetTimer(Handle(), TIMER_INST_INSTALL_START, 500, nullptr);
     ::SetTimer(Handle(), TIMER_INST_INSTALLING_HINTS, 200, nullptr);
 }
@@ -209,9 +209,6 @@ LRESULT TFormInstalling::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // no install waits for any more changes nothing.
         m_engine.TakeBridgeReport(msg == ui::WM_INSTALL_SUCCEEDED, static_cast<DWORD>(lp));
         return 0;
-    case WM_SHOWWINDOW:
-        if (wp) FormShow();
-        return TForm::OnMessage(msg, wp, lp);
     case WM_TIMER:
         if (wp == TIMER_INST_INSTALL_START) tmrInstallStartTimer();
         else if (wp == TIMER_INST_INSTALLING_HINTS) tmrInstallingHintsTimer();

@@ -11,6 +11,7 @@
 
 #include "core/AsciiText.h"
 #include "forms/ControlIds.h"
+#include "forms/InstallLock.h"
 #include "forms/ManagerWindow.h"
 #include "forms/SplashWindow.h"
 #include "state/AppState.h"
@@ -358,15 +359,12 @@ void TFormMain::lvPrintersSelectItem() {
 void TFormMain::btnStartClick() {
     if (m_busy || m_iSelect < 0) return;
     const int chosen = m_iSelect;
-    // Two installs never run at once, in this program or another.
-    if (m_installLock.TryAcquire() == TInstallMutex::TState::Busy) {
-        steplog::Write(L"Another install of this package is running: the install does not start.");
-        ::MessageBoxW(Handle(), g_strInstaller.InstallAnotherRunning.c_str(), g_strInstaller.NoticeTitle.c_str(),
-                      MB_OK | MB_ICONWARNING);
-        return;
-    }
-    if (m_installLock.TakenOver())
-        steplog::Write(L"The install that held the lock before ended without letting it go (it crashed or was ended).");
+    // The box that says another install runs is shown inside the busy
+    // section: closing it is no return of the user (no splash, no new selection).
+    ++m_busy;
+    const bool locked = TakeInstallLockForWindow(m_installLock, Handle());
+    --m_busy;
+    if (!locked) return;
     // The context is the chosen entry's, copied now: what the window shows later does not change it.
     TInstallContext ctx = MakeInstallContext(chosen, Handle());
     steplog::Write(L"Entry chosen: " + std::to_wstring(chosen) + L" " + ctx.Entry.PrinterName + L" (window).");

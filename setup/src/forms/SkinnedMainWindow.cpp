@@ -7,6 +7,7 @@
 #include "core/AsciiText.h"
 #include "core/DialogFormat.h"
 #include "core/StartupOptions.h"
+#include "forms/InstallLock.h"
 #include "forms/ManagerWindow.h"
 #include "state/AppState.h"
 #include "system/Shell.h"
@@ -220,6 +221,17 @@ void TFormMainV2::imgCloseClick() { Close(); }
 // --- install and links -------------------------------------------------------------
 
 void TFormMainV2::StartDriverInstall() {
+    m_installRunning = true;
+    struct TEnded {
+        bool& running;
+        ~TEnded() { running = false; }
+    } ended{m_installRunning};
+    // Two installs never run at once; the older-driver check may change the printer system already.
+    if (!TakeInstallLockForWindow(m_installLock, Handle())) return;
+    struct TUnlock {
+        TInstallMutex& lock;
+        ~TUnlock() { lock.Release(); }
+    } unlock{m_installLock};
     g_InstallingProgress = TInstallProgress::IPNotStart;
     TFormInstalling& installing = m_installing.Get();
     if (!installing.OlderDriverCheck()) return;
@@ -314,8 +326,10 @@ LRESULT TFormMainV2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return PaintBuffered([this](HDC dc, const RECT&) { Paint(dc); });
     case WM_ERASEBKGND:
         return 1;  // WM_PAINT covers every pixel
-    case WM_SHOWWINDOW:
-        if (wp) FormShow();
+    case WM_CLOSE:
+        // An install runs: the window stays until it has ended (its progress
+        // window is the bridge's owner, and the install reports to it).
+        if (m_installRunning) return 0;
         return TForm::OnMessage(msg, wp, lp);
     case WM_MOUSEMOVE: {
         TImage* over = ButtonAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "forms/InstallProgressWindow.h"
+#include "system/InstallMutex.h"
 #include "ui/Forms.h"
 #include "ui/Pictures.h"
 
@@ -74,4 +75,6 @@ private:
     std::vector<TImage> m_images;
     TImage* m_hover = nullptr;    // the button the mouse is over
     TImage* m_pressed = nullptr;  // the button the left button went down on
+    bool m_installRunning = false;  // from the install's first question to its end: the window stays
+    TInstallMutex m_installLock;    // held while this window installs
 };

@@ -19,13 +19,13 @@ bool g_bWow64 = false;
 
 TWindowsInfo AppWindowsInfo() { return {g_iWinVer, g_bWow64}; }
 
+const std::wstring& InProcessDevSetupDll() { return sizeof(void*) == 8 ? g_strDevSetup64Dll : g_strDevSetupDll; }
+
 TInstallContext MakeInstallContext(int entryIndex, HWND owner) {
     TInstallContext ctx;
     g_InstallInfos.GetInstallInfo(entryIndex, ctx.Entry);
     ctx.Manufactor = g_strInstaller.OEMManufactor;
-    // A process loads only a library of its own kind: the 64-bit build of
-    // the installer loads the 64-bit one in-process.
-    ctx.Libraries.DevSetupDll = sizeof(void*) == 8 ? g_strDevSetup64Dll : g_strDevSetupDll;
+    ctx.Libraries.DevSetupDll = InProcessDevSetupDll();
     ctx.Libraries.DevSetup64Dll = g_strDevSetup64Dll;
     ctx.Libraries.Bridge64Exe = g_strBridge64Exe;
     ctx.Windows = AppWindowsInfo();

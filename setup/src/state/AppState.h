@@ -38,6 +38,9 @@ TWindowsInfo AppWindowsInfo();
 // from the process-wide state: the window or thread that installs owns it.
 // Raises core::EConfigError for an index out of range.
 TInstallContext MakeInstallContext(int entryIndex, HWND owner);
+// The device-install library this process loads in-process: the 64-bit
+// build of the installer loads the 64-bit one.
+const std::wstring& InProcessDevSetupDll();
 
 // Removals from the manager: no maker, so no uninstall entry is touched.
 TRemovalContext MakeRemovalContext();

@@ -6,7 +6,9 @@
 
 #include <cwchar>
 
+#include "core/DeviceId.h"
 #include "core/JobStatus.h"
+#include "system/PrinterQueues.h"
 #include "win/Spooler.h"
 
 std::vector<std::wstring> EnumPrinterNames() {
@@ -32,7 +34,8 @@ int GetPrinterList(std::vector<std::wstring>* list) {
     for (const auto& n : names) {
         if (index < 0 && !defaultName.empty() && ::CompareStringOrdinal(n.c_str(), -1, defaultName.c_str(), -1, TRUE) == CSTR_EQUAL)
             index = static_cast<int>(list->size());
-        list->push_back(n.substr(0, n.find(L" on ")));
+        // " on " ends a name only before the queue's own port.
+        list->push_back(n.find(L" on ") == std::wstring::npos ? n : core::QueueNameWithoutPort(n, GetPrinterPort(n)));
     }
     return index;
 }

@@ -7,7 +7,7 @@
 // as the spooler gives them, in its order.
 std::vector<std::wstring> EnumPrinterNames();
 
-// Fills `list` with the printer names, each cut before its first " on ", and
+// Fills `list` with the printer names, each without an " on <its port>" tail, and
 // returns the default printer's index, or -1. Without printers or without a
 // list, -1 and the list is left as it was.
 int GetPrinterList(std::vector<std::wstring>* list);
