@@ -192,12 +192,12 @@ TEST_F(Spooler, DefaultPrinterIsSetAndRead) {
     EXPECT_TRUE(GetDefaultPrinterName(read));
     EXPECT_EQ(read, name);
 
-    // The list cuts each name at its first " on "; the index points at the default.
+    // The index points at the default, listed whole: " on paper" is no port.
     std::vector<std::wstring> list{L"stale"};
     const int index = GetPrinterList(&list);
     ASSERT_GE(index, 0);
     ASSERT_LT(static_cast<size_t>(index), list.size());
-    EXPECT_EQ(list[index], L"Orvandel default");
+    EXPECT_EQ(list[index], name);
     EXPECT_EQ(std::count(list.begin(), list.end(), L"stale"), 0);
     EXPECT_EQ(GetPrinterList(nullptr), -1);
 
