@@ -544,6 +544,10 @@ TEST_F(MainWindow, ScreenshotsInEachLanguage) {
         ASSERT_TRUE(run.Ready());
         EXPECT_EQ(WindowText(run.Main()), c.title);
         EXPECT_EQ(run.Text(kGroupId), c.group);
+        // Painted: the list and the captions are drawn some time after they
+        // are set, much later where 32-bit programs run emulated.
+        ::RedrawWindow(run.Main(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        ::Sleep(1000);
         EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), dir + L"main_" + lang + L".bmp"));
 
         auto box = run.Install(PT200N);

@@ -42,7 +42,7 @@ void TOutcomeHandlers::InstallSuccPrompt() {
         return InstallFailPrompt(UIAddPrinterNoNewQueue);
     }
     m_steps.Log(L"Queue found: " + name + L".");
-    if (!name.empty() && !PrinterExists(name)) {
+    if (!PrinterExists(name)) {
         AddPrinterQueue(n0, name);
         if (!m_outcome.InstallPortName.empty()) SetPrinterPort(name, m_outcome.InstallPortName);
     }
@@ -55,17 +55,15 @@ void TOutcomeHandlers::InstallSuccPrompt() {
     const bool adminPort = !m_ctx.OfflinePort.empty() && !m_outcome.OnlineInstall;
     const std::wstring chosenPort =
         adminPort ? m_ctx.OfflinePort : defaultPortWanted ? entry.DefaultPort : m_outcome.DisConnectPort;
-    if (!name.empty()) {
-        TChangePrinterInfo change;
-        change.OrgName = name;
-        change.Port = chosenPort;
-        change.bSetDefault = m_outcome.OnlineInstall || entry.AlwaysSetDefault;
-        change.Process = entry.PrintProcess.empty() ? L"WinPrint" : entry.PrintProcess;
-        change.DefaultForm = entry.DefaultForm;
-        bool applied = false;
-        m_steps.Blocking([&] { applied = ApplyChangePrinterInfo(change); });
-        if (!applied) m_steps.Log(L"The queue settings of " + name + L" were not all written.");
-    }
+    TChangePrinterInfo change;
+    change.OrgName = name;
+    change.Port = chosenPort;
+    change.bSetDefault = m_outcome.OnlineInstall || entry.AlwaysSetDefault;
+    change.Process = entry.PrintProcess.empty() ? L"WinPrint" : entry.PrintProcess;
+    change.DefaultForm = entry.DefaultForm;
+    bool applied = false;
+    m_steps.Blocking([&] { applied = ApplyChangePrinterInfo(change); });
+    if (!applied) m_steps.Log(L"The queue settings of " + name + L" were not all written.");
     const bool restartNote = !entry.PrintProcess.empty();
 
     if (!m_outcome.AfterRunOpened && !entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {
@@ -74,7 +72,7 @@ void TOutcomeHandlers::InstallSuccPrompt() {
         m_outcome.AfterRunOpened = true;
     }
 
-    m_outcome.InstallPortName = name.empty() ? std::wstring() : GetPrinterPort(name);
+    m_outcome.InstallPortName = GetPrinterPort(name);
     if (m_outcome.InstallPortName.empty()) {
         m_steps.Log(L"The new queue's port cannot be read: " + std::to_wstring(::GetLastError()));
         m_outcome.InstallPortName = chosenPort.empty() ? L"LPT1:" : chosenPort;
