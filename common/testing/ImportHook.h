@@ -19,6 +19,13 @@ public:
             if (Write(slot, replacement)) m_slot = slot;
         }
     }
+    // A slot the test found itself: a delay-load library's import pointer
+    // (the symbol __imp_<name>), which no import table of the image lists.
+    ImportHook(void** slot, const void* replacement) noexcept {
+        if (!slot) return;
+        m_original = *slot;
+        if (Write(slot, replacement)) m_slot = slot;
+    }
     ~ImportHook() {
         if (m_slot) Write(m_slot, m_original);
     }

@@ -13,6 +13,7 @@
 
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
+#include "SpoolerFaults.h"
 #include "devsetup/BridgeMessages.h"
 #include "engine/DriverStaging.h"
 #include "engine/InstallEngine.h"
@@ -50,6 +51,11 @@ core::strInstaller Texts() {
     t.RestartPrompt = L"Note: restart.";
     t.InstallOnline = L"Online installation failed! Connect %s and click \"Yes\".";
     t.InstallRetry = L"Please install it later!";
+    t.InstallSettingsNotApplied = L"Installed %s on %s without:\r\n%s";
+    t.SettingPort = L"Port";
+    t.SettingForm = L"Paper form";
+    t.SettingProcessor = L"Print processor";
+    t.SettingDefaultPrinter = L"Default printer";
     return t;
 }
 
@@ -77,6 +83,7 @@ public:
     std::vector<std::wstring> events;
     std::vector<bool> retries;
     std::vector<std::wstring> opened;
+    std::vector<TInstallReport> reports;
 
     std::vector<TPromptKind> Kinds() const {
         std::vector<TPromptKind> kinds;
@@ -134,6 +141,7 @@ public:
     void RetryInstall(bool onlinePrompt) override { retries.push_back(onlinePrompt); }
     void OpenFile(const std::wstring& file) override { opened.push_back(file); }
     void EndProgram() override { events.push_back(L"end program"); }
+    void InstallReported(const TInstallReport& report) override { reports.push_back(report); }
 
 private:
     static bool BridgeRunning() {
@@ -468,6 +476,63 @@ TEST_F(InstallEngine, AHungBridgeProbeIsEndedAndTheInstallAborted) {
     EXPECT_EQ(m_script.CallsOf(L"DevSetup_IsInlineDeviceExist").size(), 1u);
     EXPECT_TRUE(m_script.CallsOf(L"FuncDevSetup").empty());
     EXPECT_FALSE(PrinterExists(Model()));
+}
+
+// A queue whose settings do not hold is no success: the box names what is
+// missing and the report fails. The default printer changes last, only once
+// the settings are written.
+TEST_F(InstallEngine, SettingsThatDoNotHoldAreNamedAndTheDefaultPrinterChangesLast) {
+    struct Case {
+        const char* name;
+        bool writeFails, defaultFails;
+        const wchar_t* missing;  // the box's list; null: the success box
+    };
+    const Case cases[] = {
+        {"every setting holds", false, false, nullptr},
+        {"the queue's record is refused", true, false, L"Port: FILE:\r\nPaper form: Letter\r\nPrint processor: WinPrint\r\nDefault printer"},
+        {"the default printer is refused", false, true, L"Default printer"},
+    };
+    std::wstring before;
+    ::GetDefaultPrinterName(before);
+    ASSERT_NE(before, Model());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_host.prompts.clear();
+        m_host.reports.clear();
+        spoolerfaults::TSettingsFaults faults(c.writeFails, c.defaultFails);
+        ASSERT_TRUE(faults.Installed());
+        TInstallContext ctx = Context();
+        ctx.Entry.AlwaysSetDefault = true;
+        ctx.Entry.DefaultForm = L"Letter";
+        ctx.Entry.DefaultPort = L"FILE:";
+        Install(ctx);
+
+        ASSERT_TRUE(PrinterExists(Model())) << "an interactive install keeps its queue";
+        ASSERT_EQ(m_host.reports.size(), 1u);
+        const TInstallReport& report = m_host.reports[0];
+        const std::wstring port = c.writeFails ? L"LPT1:" : L"FILE:";
+        EXPECT_EQ(report.Queue, Model());
+        EXPECT_EQ(report.Port, port);
+        std::wstring now;
+        ::GetDefaultPrinterName(now);
+        if (c.missing) {
+            EXPECT_FALSE(report.Succeeded);
+            EXPECT_NE(report.Code, 0u);
+            EXPECT_EQ(m_host.Kinds(), (std::vector<TPromptKind>{TPromptKind::BeforeInstall, TPromptKind::InstallIncomplete}));
+            const TInstallPrompt box = m_host.Only(TPromptKind::InstallIncomplete);
+            EXPECT_EQ(box.Text, L"Installed " + Model() + L" on " + port + L" without:\r\n" + c.missing);
+            EXPECT_EQ(box.Type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+            EXPECT_EQ(now, before) << "the default printer stays where the settings did not all hold";
+        } else {
+            EXPECT_TRUE(report.Succeeded);
+            EXPECT_EQ(m_host.Kinds(), (std::vector<TPromptKind>{TPromptKind::BeforeInstall, TPromptKind::InstallSucceeded}));
+            EXPECT_EQ(now, Model());
+        }
+        EXPECT_EQ(faults.WritesSeen(), 1);
+        EXPECT_EQ(faults.DefaultWhenWritten(), before) << "the default printer changed before the settings were written";
+        spoolertest::DeleteQueue(Model());
+        if (!before.empty()) SetDefaultPrinterName(before);
+    }
 }
 
 TEST_F(InstallEngine, FailureHandlerReactsToEachCode) {

@@ -91,7 +91,7 @@ TEST_F(OfflineInstall, ApplyCreatesTheLocalPortAndWritesEverySetting) {
         share.OrgName = queue;
         share.ShareName = L"orvshare";
         share.Process = L"winprint";  // another case than WinPrint: RAW only
-        ASSERT_TRUE(ApplyChangePrinterInfo(share));
+        ASSERT_TRUE(ApplyChangePrinterInfo(share).All());
         const auto info = ReadPrinterInfo2(queue);
         ASSERT_TRUE(info);
         EXPECT_TRUE(info->Attributes & PRINTER_ATTRIBUTE_SHARED);
@@ -108,7 +108,7 @@ TEST_F(OfflineInstall, ApplyCreatesTheLocalPortAndWritesEverySetting) {
     change.bSetDefault = true;
     change.DefaultForm = L"Letter";
     ASSERT_FALSE(PortExists(port));
-    ASSERT_TRUE(ApplyChangePrinterInfo(change));
+    ASSERT_TRUE(ApplyChangePrinterInfo(change).All());
     EXPECT_EQ(GetLastError(), 0u);
 
     std::wstring defaultName;
@@ -149,7 +149,7 @@ TEST_F(OfflineInstall, ApplyMakesAQueueOutsideTheAnsiCodePageTheDefault) {
     TChangePrinterInfo change;
     change.OrgName = queue;
     change.bSetDefault = true;
-    ASSERT_TRUE(ApplyChangePrinterInfo(change));
+    ASSERT_TRUE(ApplyChangePrinterInfo(change).All());
     std::wstring defaultName;
     EXPECT_TRUE(GetDefaultPrinterName(defaultName));
     EXPECT_EQ(defaultName, queue);
@@ -163,7 +163,7 @@ TEST_F(OfflineInstall, ApplyRenamesTheQueue) {
     TChangePrinterInfo change;
     change.OrgName = queue;
     change.NewName = renamed;
-    const bool applied = ApplyChangePrinterInfo(change);
+    const bool applied = ApplyChangePrinterInfo(change).All();
     // Wine lists a renamed queue but can no longer open it: remove its registry entry.
     if (!spoolertest::DeleteQueue(renamed))
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, (L"System\\CurrentControlSet\\Control\\Print\\Printers\\" + renamed).c_str());
@@ -183,12 +183,16 @@ TEST_F(OfflineInstall, ApplyKeepsAPortThatCannotBeFoundAndRefusesAMissingQueue) 
     change.OrgName = queue;
     change.Port = UniqueName(L"ORVMISSING");  // not a local-port request: nothing is created
     change.Process = L"WinPrint";
-    ASSERT_TRUE(ApplyChangePrinterInfo(change));
+    ASSERT_TRUE(ApplyChangePrinterInfo(change).All());
     EXPECT_FALSE(PortExists(change.Port));
     EXPECT_EQ(GetPrinterPort(queue), L"LPT1:");
 
     change.OrgName = UniqueName(L"Orvandel no such queue");
-    EXPECT_FALSE(ApplyChangePrinterInfo(change));
+    change.bSetDefault = true;
+    const TAppliedSettings missing = ApplyChangePrinterInfo(change);
+    EXPECT_FALSE(missing.Written);
+    EXPECT_FALSE(missing.DefaultSet) << "a queue that cannot be opened is never made the default";
+    EXPECT_NE(missing.Error, 0u);
 }
 
 }  // namespace

@@ -36,6 +36,11 @@ struct strInstaller {
     std::wstring InstallOnline;
     std::wstring InstallRetry;
     std::wstring InstallAnotherRunning;  // another install of this package runs: this one does not start
+    std::wstring InstallSettingsNotApplied;  // installed (queue, port), but the settings listed after it are not
+    std::wstring SettingPort;                // the names of those settings, one a line
+    std::wstring SettingForm;
+    std::wstring SettingProcessor;
+    std::wstring SettingDefaultPrinter;
     std::wstring CMDParameterError;
     std::wstring BeforeUnInstallPrompt;
     std::wstring DeletePrinterSucceed;

@@ -36,6 +36,7 @@ std::wstring PromptName(TPromptKind kind) {
     case TPromptKind::RestartAfterRemoval: return L"restart Windows now?";
     case TPromptKind::BeforeInstall: return L"is the printer connected and on?";
     case TPromptKind::InstallSucceeded: return L"installed";
+    case TPromptKind::InstallIncomplete: return L"installed without some of its settings";
     case TPromptKind::InstallFailedUnknown: return L"the printer UI made no new queue";
     case TPromptKind::InstallCancelled: return L"cancelled";
     case TPromptKind::InstallFailed: return L"failed";

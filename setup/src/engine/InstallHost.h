@@ -20,6 +20,7 @@ enum class TPromptKind {
     RestartAfterRemoval,   // Yes/No: driver files are in use; restart Windows now?
     BeforeInstall,         // Yes/No: connect and switch on the printer, then Yes
     InstallSucceeded,      // information: queue and port
+    InstallIncomplete,     // warning: queue and port, and the settings that could not be applied
     InstallFailedUnknown,  // warning: the printer UI made no (single) new queue
     InstallCancelled,      // plain: staging failed
     InstallFailed,         // information: the system's text for the code

@@ -73,28 +73,21 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
     return result;
 }
 
-bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
+TAppliedSettings ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
     const std::wstring& q = info.OrgName;
-    if (info.bSetDefault)  // a failure leaves the rest to do
-        steplog::Write(L"Setting of " + q + L": default printer" +
-                       (SetDefaultPrinterName(q) ? L"." : L" not set: " + std::to_wstring(::GetLastError())));
-
-    if (!win::OpenPrinterHandle(q.c_str())) {
-        steplog::Write(L"Settings of " + q + L": the queue cannot be opened: " + std::to_wstring(::GetLastError()));
-        return false;
-    }
+    TAppliedSettings result;
+    const auto failed = [&](const std::wstring& what) {
+        result.Error = ::GetLastError();
+        steplog::Write(L"Settings of " + q + L": " + what + L": " + std::to_wstring(result.Error));
+        return result;
+    };
+    if (!win::OpenPrinterHandle(q.c_str())) return failed(L"the queue cannot be opened");
     wchar_t raw[] = L"RAW";
     PRINTER_DEFAULTSW all{raw, nullptr, PRINTER_ALL_ACCESS};
     win::PrinterHandle h = win::OpenPrinterHandle(q.c_str(), &all);
-    if (!h) {
-        steplog::Write(L"Settings of " + q + L": the queue cannot be opened to change it: " + std::to_wstring(::GetLastError()));
-        return false;
-    }
+    if (!h) return failed(L"the queue cannot be opened to change it");
     auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) { return ::GetPrinterW(h.get(), 2, b, n, needed); });
-    if (!bytes || bytes->size() < sizeof(PRINTER_INFO_2W)) {
-        steplog::Write(L"Settings of " + q + L": the queue's settings cannot be read.");
-        return false;
-    }
+    if (!bytes || bytes->size() < sizeof(PRINTER_INFO_2W)) return failed(L"the queue's settings cannot be read");
     auto& p = *reinterpret_cast<PRINTER_INFO_2W*>(bytes->data());
 
     // Every string the record points to below must outlive SetPrinterW.
@@ -117,7 +110,8 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
                        (p.pDevMode ? L"." : L" not possible: the driver gives no document settings."));
     }
 
-    if (!newName.empty() && newName != info.OrgName) {
+    const bool renamed = !newName.empty() && newName != info.OrgName;
+    if (renamed) {
         p.pPrinterName = newName.data();
         steplog::Write(L"Setting of " + q + L": new name " + newName + L".");
     }
@@ -154,8 +148,26 @@ bool ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
                    (processor == L"WinPrint" ? L"." : L", RAW data only."));
 
     ::SetLastError(ERROR_SUCCESS);
-    const bool written = ::SetPrinterW(h.get(), 2, bytes->data(), 0) != FALSE;
-    steplog::Write(L"Settings of " + q + (written ? std::wstring(L" written.")
-                                                   : L" not written: " + std::to_wstring(::GetLastError())));
-    return written;
+    if (!::SetPrinterW(h.get(), 2, bytes->data(), 0)) {
+        failed(L"not written");
+        if (info.bSetDefault) steplog::Write(L"Setting of " + q + L": default printer not set: the settings did not hold.");
+        return result;
+    }
+    result.Written = true;
+    steplog::Write(L"Settings of " + q + L" written.");
+
+    // Last: a queue becomes the default printer only with its settings in place.
+    result.DefaultSet = true;
+    if (info.bSetDefault) {
+        const std::wstring& current = renamed ? newName : queueName;
+        if (SetDefaultPrinterName(current)) {
+            steplog::Write(L"Setting of " + current + L": default printer.");
+        } else {
+            result.DefaultSet = false;
+            result.Error = ::GetLastError();
+            steplog::Write(L"Setting of " + current + L": default printer not set: " + std::to_wstring(result.Error));
+        }
+    }
+    ::SetLastError(ERROR_SUCCESS);
+    return result;
 }

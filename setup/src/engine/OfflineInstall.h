@@ -1,5 +1,7 @@
 // Offline install through the system printer UI, and the wanted settings of a freshly installed queue.
 #pragma once
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +49,17 @@ struct TUIAddPrinterResult {
 // model's name appeared.
 TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request);
 
-// Applies default printer, default form, name, share, port and print
-// processor to the queue; true when the queue's settings were written.
-bool ApplyChangePrinterInfo(const TChangePrinterInfo& info);
+// What of a queue's wanted settings took effect.
+struct TAppliedSettings {
+    // The queue's record (name, share, port, form, print processor) was written.
+    bool Written = false;
+    // The default printer is the queue, or was not wanted; it is set only
+    // after the record was written.
+    bool DefaultSet = false;
+    DWORD Error = 0;  // the system's code of the first step that failed
+    [[nodiscard]] bool All() const noexcept { return Written && DefaultSet; }
+};
+
+// Applies name, share, port, default form and print processor to the queue
+// in one write, then (when wanted and written) makes it the default printer.
+TAppliedSettings ApplyChangePrinterInfo(const TChangePrinterInfo& info);

@@ -61,9 +61,8 @@ void TOutcomeHandlers::InstallSuccPrompt() {
     change.bSetDefault = m_outcome.OnlineInstall || entry.AlwaysSetDefault;
     change.Process = entry.PrintProcess.empty() ? L"WinPrint" : entry.PrintProcess;
     change.DefaultForm = entry.DefaultForm;
-    bool applied = false;
+    TAppliedSettings applied;
     m_steps.Blocking([&] { applied = ApplyChangePrinterInfo(change); });
-    if (!applied) m_steps.Log(L"The queue settings of " + name + L" were not all written.");
     const bool restartNote = !entry.PrintProcess.empty();
 
     if (!m_outcome.AfterRunOpened && !entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {
@@ -78,13 +77,35 @@ void TOutcomeHandlers::InstallSuccPrompt() {
         m_outcome.InstallPortName = chosenPort.empty() ? L"LPT1:" : chosenPort;
     }
     m_host.SetDriverInstallFinish();
-    m_steps.Log(L"Installed: queue " + name + L" on port " + m_outcome.InstallPortName +
-        (restartNote ? L"; a restart completes the print processor's setting." : L"."));
-    m_host.InstallReported({true, name, m_outcome.InstallPortName, restartNote, 0});
+    if (!applied.All()) {
+        // The queue is there, but not as the entry wants it: not a success.
+        std::wstring missing;
+        const auto add = [&](const std::wstring& label, const std::wstring& value) {
+            missing += (missing.empty() ? L"" : L"\r\n") + label + (value.empty() ? L"" : L": " + value);
+        };
+        if (!applied.Written) {
+            std::wstring port = chosenPort;
+            if (core::UpperAscii(port).starts_with(L"ADDLOCAL:")) port.erase(0, 9);
+            if (!port.empty()) add(t.SettingPort, port);
+            if (!entry.DefaultForm.empty()) add(t.SettingForm, entry.DefaultForm);
+            add(t.SettingProcessor, change.Process);
+        }
+        if (change.bSetDefault && !applied.DefaultSet) add(t.SettingDefaultPrinter, L"");
+        m_steps.Log(L"Installed: queue " + name + L" on port " + m_outcome.InstallPortName +
+                    L", but not all of its settings were applied (code " + CodeWithText(applied.Error) + L").");
+        m_host.InstallReported({false, name, m_outcome.InstallPortName, restartNote && applied.Written, applied.Error});
+        m_steps.Ask(TPromptKind::InstallIncomplete,
+                    core::FormatDialogText(t.InstallSettingsNotApplied, {name, m_outcome.InstallPortName, missing}),
+                    t.NoticeTitle, MB_OK | MB_ICONWARNING);
+    } else {
+        m_steps.Log(L"Installed: queue " + name + L" on port " + m_outcome.InstallPortName +
+            (restartNote ? L"; a restart completes the print processor's setting." : L"."));
+        m_host.InstallReported({true, name, m_outcome.InstallPortName, restartNote, 0});
 
-    std::wstring text = core::FormatDialogText(t.InstallSuccessStr, {name, m_outcome.InstallPortName});
-    if (restartNote) text += L"\r\n" + t.RestartPrompt;
-    m_steps.Ask(TPromptKind::InstallSucceeded, text, t.NoticeTitle, MB_OK | MB_ICONINFORMATION);
+        std::wstring text = core::FormatDialogText(t.InstallSuccessStr, {name, m_outcome.InstallPortName});
+        if (restartNote) text += L"\r\n" + t.RestartPrompt;
+        m_steps.Ask(TPromptKind::InstallSucceeded, text, t.NoticeTitle, MB_OK | MB_ICONINFORMATION);
+    }
     m_outcome.InstallingPrinter.clear();
     m_outcome.InstallPortName.clear();
 }
