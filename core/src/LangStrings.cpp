@@ -89,6 +89,10 @@ void TLangOptions::LoadGlobalStrings() {
         {&strInstaller::InstallRetry, L"InstallRetry", L"", true},
         {&strInstaller::InstallAnotherRunning, L"InstallAnotherRunning",
          L"Another installation of a printer driver is in progress. Please install it after that one has finished.", true},
+        {&strInstaller::InstallLockNotTrusted, L"InstallLockNotTrusted",
+         L"A program without administrator rights holds the name of the installation lock, so no installation can "
+         L"start safely. Please restart Windows, then install again.",
+         true},
         {&strInstaller::InstallSettingsNotApplied, L"InstallSettingsNotApplied",
          L"Printer driver (%s) has been installed to print port %s, but these of its settings could not be applied:\\r\\n%s\\r\\n"
          L"Please set them in the printer's properties.",

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "DevSetupFixture.h"
@@ -136,6 +137,65 @@ TEST_F(BufferDriver, NewerOrOlderPackageReplacesTheStagedCopy) {
         EXPECT_EQ(ReadBytes(StagedInf()) == ReadBytes(SourceInf()), c.replaced);
         EXPECT_TRUE(win::FileExists(m_staging + L"\\OPT200.GPD"));
         WriteText(SourceInf(), original);
+        win::DeleteTree(m_staging);
+    }
+}
+
+// A copy that fails half-way (a file that cannot be read, before or after
+// the INF in the folder's order) never stands as the staged package: the
+// earlier copy, or none, stays; the next install copies the whole folder.
+TEST_F(BufferDriver, AStagingCopyThatFailsHalfWayIsNeverTakenForWhole) {
+    for (const char* name : {"aa_first.dat", "zz_last.dat"}) WriteText(m_info.DriverDir + L"\\" + std::wstring(name, name + std::strlen(name)), name);
+    // The folder's own order decides which files are copied before the INF.
+    std::vector<std::wstring> order;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = ::FindFirstFileW((m_info.DriverDir + L"\\*").c_str(), &fd);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) order.emplace_back(fd.cFileName);
+    } while (::FindNextFileW(find, &fd));
+    ::FindClose(find);
+    const auto inf = std::find(order.begin(), order.end(), L"OPT200.inf");
+    ASSERT_NE(inf, order.end());
+
+    struct Case {
+        const char* name;
+        std::wstring locked;  // the file that cannot be read during the copy
+        bool stagedBefore;    // an earlier (older) copy is staged
+    };
+    std::vector<Case> cases;
+    if (inf != order.begin()) cases.push_back({"a file before the INF, nothing staged", order.front(), false});
+    if (inf + 1 != order.end()) {
+        cases.push_back({"a file after the INF, nothing staged", order.back(), false});
+        cases.push_back({"a file after the INF, an older copy staged", order.back(), true});
+    }
+    ASSERT_FALSE(cases.empty());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string stagedInf;
+        if (c.stagedBefore) {
+            ASSERT_TRUE(Buffer(TBufferEnding::Classic));
+            stagedInf = ReadBytes(StagedInf());
+            SetSourceDriverVer("06/30/2013,1.0.0.6");
+            WriteText(m_registered, ReadBytes(SourceInf()));
+        }
+        {
+            const win::FileHandle locked(::CreateFileW((m_info.DriverDir + L"\\" + c.locked).c_str(), GENERIC_READ, 0,
+                                                       nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(locked);
+            EXPECT_THROW(Buffer(TBufferEnding::Classic), EStagingError);
+        }
+        EXPECT_FALSE(win::DirectoryExists(m_staging + L".~copy")) << "the half copy is removed";
+        if (c.stagedBefore) {
+            EXPECT_EQ(ReadBytes(StagedInf()), stagedInf) << "the earlier copy stays as it was";
+        } else {
+            EXPECT_FALSE(win::FileExists(StagedInf())) << "no INF stands for a package that is not whole";
+        }
+
+        ASSERT_TRUE(Buffer(TBufferEnding::Classic));
+        for (const std::wstring& file : order)
+            EXPECT_EQ(ReadBytes(m_staging + L"\\" + file), ReadBytes(m_info.DriverDir + L"\\" + file)) << file;
+        EXPECT_FALSE(win::DirectoryExists(m_staging + L".~old"));
         win::DeleteTree(m_staging);
     }
 }

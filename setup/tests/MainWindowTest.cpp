@@ -266,6 +266,37 @@ TEST_F(MainWindow, AnotherInstallKeepsTheWindowsInstallOutAndEachInstallIsLogged
     }
 }
 
+// A bridge report after the install ended finishes that install again: it
+// changes the printer system, so it waits for no other install either.
+TEST_F(MainWindow, ALateReportTakesTheInstallLockToo) {
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    const InstallTurn turn;
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    const auto installed = run.Install(TH80);
+    ASSERT_TRUE(installed);
+    TInstallerRun::Press(*installed, IDOK);
+    ASSERT_TRUE(run.Idle());
+
+    TInstallMutex other;  // as another installer holds it
+    ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
+    ::PostMessageW(run.Main(), devsetup::WM_INSTALL_SUCCEEDED, 0, 0);
+    const auto busy = run.Box();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->text, L"Another installation of a printer driver is in progress. Please install it after that one has finished.");
+    TInstallerRun::Press(*busy, IDOK);
+    ASSERT_TRUE(run.Idle());
+
+    other.Release();
+    ::PostMessageW(run.Main(), devsetup::WM_INSTALL_SUCCEEDED, 0, 0);
+    const auto again = run.Box();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->text, Installed(L"Orvandel TH-80", L"LPT1:"));
+    TInstallerRun::Press(*again, IDOK);
+    ASSERT_TRUE(run.Idle());
+    spoolertest::DeleteQueue(L"Orvandel TH-80");
+}
+
 TEST_F(MainWindow, AnAttachedPrinterIsInstalledByTheProbeAndBecomesTheDefault) {
     RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"0");

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "ScriptedChanges.h"
 #include "SetupProcess.h"
 #include "SpoolerTestEnv.h"
@@ -17,6 +19,7 @@
 #include "forms/ManagerWindow.h"
 #include "state/AppState.h"
 #include "state/ConfigFiles.h"
+#include "system/InstallMutex.h"
 #include "system/PrinterQueues.h"
 #include "testing/Waits.h"
 
@@ -104,6 +107,15 @@ protected:
     void TearDown() override { LoadTexts(LanguageFile(L"Strings_EN.ini")); }
 
     std::wstring NewQueue(const std::wstring& stem) { return m_queues.Add(spoolertest::UniqueName(stem)); }
+    // Shows the manager with the queue's row selected; the row, or -1 when the queue is not listed.
+    static int ShowSelecting(TTestManager& manager, const std::wstring& queue) {
+        manager.Create();
+        manager.Show(SW_SHOWNOACTIVATE);
+        HWND list = manager.Control(L"lvSystemPrinters");
+        const int row = RowOf(list, queue);
+        if (row >= 0) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+        return row;
+    }
     spoolertest::QueueCleanup m_queues;
 };
 
@@ -155,12 +167,9 @@ TEST_F(ManagerForm, MenuByWindowsVersionOnlyWhileAQueueIsSelected) {
 TEST_F(ManagerForm, SystemDialogsOpenForTheSelectedQueue) {
     const std::wstring queue = NewQueue(L"Orvandel dialog queue");
     TTestManager manager(61);
-    manager.Create();
-    manager.Show(SW_SHOWNOACTIVATE);
-    HWND list = manager.Control(L"lvSystemPrinters");
-    const int row = RowOf(list, queue);
+    const int row = ShowSelecting(manager, queue);
     ASSERT_GE(row, 0);
-    ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    HWND list = manager.Control(L"lvSystemPrinters");
 
     struct Case { int command; UINT action; };
     const Case cases[] = {{IDM_MGR_VIEW_JOBS, PRINTACTION_OPEN},
@@ -209,6 +218,54 @@ TEST_F(ManagerForm, ABurstOfSpoolerChangesIsOneRebuildOnTheWindowsThread) {
 
     changes->Push(0xFF);
     EXPECT_TRUE(PumpUntil([&] { return manager.rebuilds == shown + 2; }));
+}
+
+// A deletion changes the printer system as an install does: while another
+// install holds the lock, the manager says so and deletes nothing.
+TEST_F(ManagerForm, NoDeletionWhileAnotherInstallRuns) {
+    const setuptest::InstallTurn turn;
+    const std::wstring queue = NewQueue(L"Orvandel delete queue");
+    // The other install holds the lock on a thread of its own: the lock is a thread's.
+    const win::KernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    TInstallMutex::TState otherState = TInstallMutex::TState::Failed;
+    std::thread other([&] {
+        TInstallMutex lock;
+        otherState = lock.TryAcquire();
+        ::SetEvent(held.get());
+        ::WaitForSingleObject(done.get(), 60000);
+    });
+    ::WaitForSingleObject(held.get(), 10000);
+    struct TEnd {
+        HANDLE done;
+        std::thread& other;
+        ~TEnd() {
+            ::SetEvent(done);
+            other.join();
+        }
+    } end{done.get(), other};
+    ASSERT_EQ(otherState, TInstallMutex::TState::Held);
+
+    TTestManager manager(61);
+    ASSERT_GE(ShowSelecting(manager, queue), 0);
+
+    // The question is answered OK; then whatever comes is read and closed.
+    std::vector<setuptest::TBox> boxes;
+    std::thread answer([&] {
+        for (int i = 0; i < 2; ++i) {
+            const auto box = setuptest::WaitForBox(::GetCurrentProcessId(), 10000);
+            if (!box) return;
+            boxes.push_back(*box);
+            setuptest::PressBoxButton(*box, IDOK);
+        }
+    });
+    ::SendMessageW(manager.Handle(), WM_COMMAND, IDM_MGR_DELETE, 0);
+    answer.join();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, L"Really need to delete the printer?" + queue);
+    EXPECT_EQ(boxes[1].text,
+              L"Another installation of a printer driver is in progress. Please install it after that one has finished.");
+    EXPECT_TRUE(PrinterExists(queue));
 }
 
 TEST(AddPortDialog, PortTypeChoosesTheBoxesAndTheNameFollowsTheAddress) {

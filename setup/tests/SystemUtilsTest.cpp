@@ -1,6 +1,7 @@
 // Hidden console commands, token privileges and the USB port search through DER_ER.DLL.
 #include <windows.h>
 #include <aclapi.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <thread>
 
+#include "SetupProcess.h"
 #include "SpoolerTestEnv.h"
+#include "system/InstallMutex.h"
 #include "system/Elevation.h"
 #include "system/PortMonitor.h"
 #include "system/PrinterQueues.h"
@@ -260,3 +264,60 @@ TEST(DerErBinding, LooksOnlyInTheGivenFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+// The owner's well-known kind of a kernel object, as the system reports it.
+bool OwnerIs(HANDLE object, WELL_KNOWN_SID_TYPE type) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
+        ERROR_SUCCESS)
+        return false;
+    const bool is = owner && IsWellKnownSid(owner, type);
+    LocalFree(sd);
+    return is;
+}
+
+}  // namespace
+
+// Where the lock is a global name, anybody may make that name first: an
+// object the administrators or the system do not own is never waited for.
+TEST(InstallLock, AGlobalNameOfAnotherOwnerIsNotTrusted) {
+    const setuptest::InstallTurn turn;  // no install of this prefix uses the lock meanwhile
+    struct Case {
+        const char* name;
+        const wchar_t* sddl;  // the object made before the install's turn
+        WELL_KNOWN_SID_TYPE owner;
+        TInstallMutex::TState expected;
+    };
+    const Case cases[] = {
+        {"made by the Users group", L"O:BUD:(A;;GA;;;WD)", WinBuiltinUsersSid, TInstallMutex::TState::NotTrusted},
+        {"made by everyone", L"O:WDD:(A;;GA;;;WD)", WinWorldSid, TInstallMutex::TState::NotTrusted},
+        {"made by the administrators", L"O:BAD:(A;;GA;;;WD)", WinBuiltinAdministratorsSid, TInstallMutex::TState::Held},
+        {"made by the system", L"O:SYD:(A;;GA;;;WD)", WinLocalSystemSid, TInstallMutex::TState::Held},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PSECURITY_DESCRIPTOR sd = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(c.sddl, SDDL_REVISION_1, &sd, nullptr));
+        SECURITY_ATTRIBUTES sa{static_cast<DWORD>(sizeof sa), sd, FALSE};
+        const win::KernelHandle squatter(CreateMutexW(&sa, FALSE, L"Global\\OrvandelDrovaneSetupInstall"));
+        const DWORD created = GetLastError();
+        LocalFree(sd);
+        ASSERT_TRUE(squatter);
+        ASSERT_NE(created, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "the name is held by another test";
+        ASSERT_TRUE(OwnerIs(squatter.get(), c.owner)) << "the system did not give the object that owner";
+
+        TInstallMutex lock(TInstallMutex::TPlace::GlobalName);
+        EXPECT_EQ(lock.TryAcquire(), c.expected);
+        EXPECT_EQ(lock.Held(), c.expected == TInstallMutex::TState::Held);
+    }
+    // The program's own lock, made by the first install: the second waits for it.
+    TInstallMutex first(TInstallMutex::TPlace::GlobalName), second(TInstallMutex::TPlace::GlobalName);
+    ASSERT_EQ(first.TryAcquire(), TInstallMutex::TState::Held);
+    EXPECT_FALSE(first.InPrivateNamespace());
+    std::optional<TInstallMutex::TState> other;
+    std::thread([&] { other = second.TryAcquire(); }).join();
+    EXPECT_EQ(other, TInstallMutex::TState::Busy);
+}

@@ -36,6 +36,7 @@ struct strInstaller {
     std::wstring InstallOnline;
     std::wstring InstallRetry;
     std::wstring InstallAnotherRunning;  // another install of this package runs: this one does not start
+    std::wstring InstallLockNotTrusted;  // the install lock's name is another owner's: no install starts
     std::wstring InstallSettingsNotApplied;  // installed (queue, port), but the settings listed after it are not
     std::wstring SettingPort;                // the names of those settings, one a line
     std::wstring SettingForm;

@@ -327,6 +327,9 @@ int RunAction(const core::StartupOptions& options) {
     case TInstallMutex::TState::Busy:
         steplog::Write(L"Another install of this package is running.");
         return kExitAnotherInstall;
+    case TInstallMutex::TState::NotTrusted:
+        steplog::Write(kLockNotTrustedLog);
+        return kExitFailed;
     case TInstallMutex::TState::Failed:
         steplog::Write(L"The install lock cannot be made (" + std::to_wstring(::GetLastError()) + L"); going on without it.");
         break;

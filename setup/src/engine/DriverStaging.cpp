@@ -69,6 +69,31 @@ bool StagedCopyDiffers(const std::wstring& sourceInf, const std::wstring& staged
     }
 }
 
+// Copies the driver folder beside the staging folder and renames the copy
+// into place once it is whole: a copy that fails half-way never stands as
+// the staged package (the next install would take it for complete).
+void ReplaceStagedCopy(const std::wstring& driverDir, const std::wstring& staging) {
+    const std::wstring fresh = staging + L".~copy", old = staging + L".~old";
+    win::DeleteTree(fresh);  // left by a run that ended half-way
+    win::DeleteTree(old);
+    const auto cannot = [&](const std::wstring& what) {
+        const DWORD e = ::GetLastError();
+        win::DeleteTree(fresh);
+        throw EStagingError(what + L":\r\n" + win::systemErrorText(e));
+    };
+    if (!win::ForceDirectories(fresh) || !win::CopyTree(driverDir, fresh))
+        cannot(L"The driver folder " + driverDir + L" cannot be copied to " + fresh);
+    if (win::DirectoryExists(staging) && !::MoveFileExW(staging.c_str(), old.c_str(), 0))
+        cannot(L"The staged copy " + staging + L" cannot be set aside to " + old);
+    if (!::MoveFileExW(fresh.c_str(), staging.c_str(), 0)) {
+        const DWORD e = ::GetLastError();
+        ::MoveFileExW(old.c_str(), staging.c_str(), 0);  // the earlier copy stays as it was
+        ::SetLastError(e);
+        cannot(L"The copy " + fresh + L" cannot be renamed to " + staging);
+    }
+    win::DeleteTree(old);
+}
+
 }  // namespace
 
 std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::wstring& strPrinterName) {
@@ -114,14 +139,7 @@ std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBuffe
     const std::wstring stagedInf = staging + L"\\" + infName;
 
     // A missing staged INF, or one of another version or date, means a fresh copy.
-    if (StagedCopyDiffers(sourceInf, stagedInf)) {
-        if (win::DirectoryExists(staging)) win::DeleteTree(staging);  // what stays is copied over
-        if (!win::ForceDirectories(staging) || !win::CopyTree(info.DriverDir, staging)) {
-            const DWORD e = ::GetLastError();
-            throw EStagingError(L"The driver folder " + info.DriverDir + L" cannot be copied to " + staging + L":\r\n" +
-                                win::systemErrorText(e));
-        }
-    }
+    if (StagedCopyDiffers(sourceInf, stagedInf)) ReplaceStagedCopy(info.DriverDir, staging);
 
     std::wstring oemInf = stagedInf;
     const std::optional<std::wstring> copy = CopyOemInf(ctx.Libraries.DevSetupDll, stagedInf);

@@ -359,17 +359,21 @@ void TFormMain::lvPrintersSelectItem() {
 void TFormMain::btnStartClick() {
     if (m_busy || m_iSelect < 0) return;
     const int chosen = m_iSelect;
-    // The box that says another install runs is shown inside the busy
-    // section: closing it is no return of the user (no splash, no new selection).
-    ++m_busy;
-    const bool locked = TakeInstallLockForWindow(m_installLock, Handle());
-    --m_busy;
-    if (!locked) return;
+    if (!TakeInstallLock()) return;
     // The context is the chosen entry's, copied now: what the window shows later does not change it.
     TInstallContext ctx = MakeInstallContext(chosen, Handle());
     steplog::Write(L"Entry chosen: " + std::to_wstring(chosen) + L" " + ctx.Entry.PrinterName + L" (window).");
     RunInstall([this, &ctx] { m_engine.Install(std::move(ctx)); });
     m_installLock.Release();
+}
+
+bool TFormMain::TakeInstallLock() {
+    // The box that says another install runs is shown inside the busy
+    // section: closing it is no return of the user (no splash, no new selection).
+    ++m_busy;
+    const bool locked = TakeInstallLockForWindow(m_installLock, Handle());
+    --m_busy;
+    return locked;
 }
 
 void TFormMain::lvPrintersDblClick() { btnStartClick(); }
@@ -596,12 +600,15 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         // A report after the install ended finishes it again; before any install there is nothing to finish.
         if (m_busy || !m_engine.HasContext()) return 0;
         if (::InSendMessage()) ::ReplyMessage(0);  // the bridge need not wait for the user
+        // Finishing it changes the printer system: it waits for no other install.
+        if (!TakeInstallLock()) return 0;
         RunInstall([this, succeeded, code] {
             if (succeeded)
                 m_engine.InstallSuccPrompt();
             else
                 m_engine.InstallFailPrompt(code);
         });
+        m_installLock.Release();
         return 0;
     }
     case WM_ACTIVATE:

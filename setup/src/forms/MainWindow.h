@@ -73,6 +73,9 @@ private:
     void LayOutTitleBand();
     // Runs an install (or a late outcome handler) and the retries it asks for.
     void RunInstall(const std::function<void()>& first);
+    // Takes the install lock for a run of the engine; false (the user told)
+    // when another install holds it.
+    bool TakeInstallLock();
     void EnableInstallControls(bool enable);
     void SetStatusText(const std::wstring& text);
     void OpenDocument(const std::wstring& document);

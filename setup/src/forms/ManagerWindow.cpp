@@ -12,6 +12,7 @@
 
 #include "engine/Removal.h"
 #include "forms/ControlIds.h"
+#include "forms/InstallLock.h"
 #include "system/NameList.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
@@ -540,6 +541,12 @@ void TFormManager::DeleteSelected(int mode) {
     auto tell = [this](const std::wstring& text, const std::wstring& caption, UINT icon) {
         ::MessageBoxW(Handle(), text.c_str(), caption.c_str(), MB_OK | icon);
     };
+    // An install or removal running elsewhere keeps this one out until it has ended.
+    if (!TakeInstallLockForWindow(m_installLock, Handle())) return;
+    struct TRelease {
+        TInstallMutex& lock;
+        ~TRelease() { lock.Release(); }
+    } release{m_installLock};
 
     if (mode == 1) {
         const std::wstring driver = name;

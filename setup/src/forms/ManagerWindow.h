@@ -12,6 +12,7 @@
 #include "forms/AddPortDialog.h"
 #include "forms/PrinterImages.h"
 #include "state/AppState.h"
+#include "system/InstallMutex.h"
 #include "system/PrinterChanges.h"
 #include "ui/Forms.h"
 #include "ui/Menus.h"
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<ui::TComponentUSB> m_USBPort;
     ui::TLazyForm<TFormAddNetPort> m_addNetPort;
     ui::TLazyForm<TFormAddPort> m_addPort;  // designed, never opened
+    TInstallMutex m_installLock;  // held while a deletion runs: installs and removals take turns
 
     // Changes the watcher saw and the window has not taken yet.
     std::mutex m_changesLock;

@@ -1,6 +1,7 @@
 // The install lock in an administrators-only private namespace.
 #include "system/InstallMutex.h"
 
+#include <aclapi.h>
 #include <sddl.h>
 
 #include "win/Handle.h"
@@ -10,8 +11,10 @@ namespace {
 constexpr wchar_t kNamespace[] = L"OrvandelDrovaneSetup";
 constexpr wchar_t kMutexInNamespace[] = L"OrvandelDrovaneSetup\\Install";
 constexpr wchar_t kGlobalMutex[] = L"Global\\OrvandelDrovaneSetupInstall";
-// Full access for the Administrators group and the system, nobody else.
+// Full access for the Administrators group and the system, nobody else; owned
+// by the Administrators group where the token allows it.
 constexpr wchar_t kAdminsOnly[] = L"D:P(A;;GA;;;BA)(A;;GA;;;SY)";
+constexpr wchar_t kAdminsOwnedAdminsOnly[] = L"O:BAD:P(A;;GA;;;BA)(A;;GA;;;SY)";
 
 using CreateBoundaryFn = HANDLE(WINAPI*)(LPCWSTR, ULONG);
 using AddSidFn = BOOL(WINAPI*)(HANDLE*, PSID);
@@ -29,9 +32,9 @@ F Kernel32(const char* name) {
 struct TAdminsOnly {
     win::LocalMemory descriptor;
     SECURITY_ATTRIBUTES sa{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
-    TAdminsOnly() {
+    explicit TAdminsOnly(const wchar_t* sddl = kAdminsOnly) {
         PSECURITY_DESCRIPTOR sd = nullptr;
-        if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(kAdminsOnly, SDDL_REVISION_1, &sd, nullptr)) {
+        if (::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd, nullptr)) {
             descriptor.reset(sd);
             sa.lpSecurityDescriptor = sd;
         }
@@ -60,6 +63,33 @@ HANDLE OpenAdminNamespace(SECURITY_ATTRIBUTES* sa) {
     return ns;
 }
 
+// True when the Administrators group or the system owns the object: nobody
+// without an administrator's rights can give an object either owner.
+bool OwnedByAdministratorsOrSystem(HANDLE object) {
+    PSID owner = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) !=
+        ERROR_SUCCESS)
+        return false;
+    const win::LocalMemory held(sd);
+    return owner && (::IsWellKnownSid(owner, WinBuiltinAdministratorsSid) || ::IsWellKnownSid(owner, WinLocalSystemSid));
+}
+
+// The global name's mutex, created owned by the Administrators group where
+// the token allows that owner, else with the token's own; `existed` tells
+// whether it was there before.
+HANDLE CreateGlobalMutex(bool& existed) {
+    HANDLE mutex = nullptr;
+    TAdminsOnly adminsOwned(kAdminsOwnedAdminsOnly);
+    if (adminsOwned.sa.lpSecurityDescriptor) mutex = ::CreateMutexW(&adminsOwned.sa, FALSE, kGlobalMutex);
+    if (!mutex && (!adminsOwned.sa.lpSecurityDescriptor || ::GetLastError() == ERROR_INVALID_OWNER)) {
+        TAdminsOnly security;
+        mutex = ::CreateMutexW(security.sa.lpSecurityDescriptor ? &security.sa : nullptr, FALSE, kGlobalMutex);
+    }
+    existed = mutex && ::GetLastError() == ERROR_ALREADY_EXISTS;
+    return mutex;
+}
+
 }  // namespace
 
 TInstallMutex::~TInstallMutex() {
@@ -75,9 +105,22 @@ TInstallMutex::TState TInstallMutex::TryAcquire() {
     if (!m_mutex) {
         TAdminsOnly security;
         SECURITY_ATTRIBUTES* sa = security.sa.lpSecurityDescriptor ? &security.sa : nullptr;
-        if (!m_namespace) m_namespace = OpenAdminNamespace(sa);
-        m_mutex.reset(::CreateMutexW(sa, FALSE, m_namespace ? kMutexInNamespace : kGlobalMutex));
-        if (!m_mutex) return TState::Failed;
+        if (!m_namespace && m_place == TPlace::PrivateNamespace) m_namespace = OpenAdminNamespace(sa);
+        if (m_namespace) {
+            m_mutex.reset(::CreateMutexW(sa, FALSE, kMutexInNamespace));
+            if (!m_mutex) return TState::Failed;
+        } else {
+            // Anybody may create a global name: one made by another owner
+            // could be held for ever, so it is not waited for.
+            bool existed = false;
+            m_mutex.reset(CreateGlobalMutex(existed));
+            if (!m_mutex) return TState::Failed;
+            if (existed && !OwnedByAdministratorsOrSystem(m_mutex.get())) {
+                m_mutex.reset();
+                ::SetLastError(ERROR_INVALID_OWNER);
+                return TState::NotTrusted;
+            }
+        }
     }
     switch (::WaitForSingleObject(m_mutex.get(), 0)) {
     case WAIT_OBJECT_0:
