@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <deque>
+#include <cwchar>
 #include <map>
+#include <optional>
 
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
@@ -655,9 +657,14 @@ TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
         bool continueWithoutRestart; // the host's style
         std::vector<TPromptKind> prompts;
         bool queueAfter;
+        bool printing = false;       // the older queue lists a job
     };
     const Case cases[] = {
         {"No: nothing is removed or installed", IDNO, L"", false, {K::UninstallOlderDriver}, true},
+        {"the older queue prints: it stays and nothing is installed", IDYES, L"", false,
+         {K::UninstallOlderDriver, K::OlderDriverPrinting}, true, true},
+        {"the older queue cannot be deleted: nothing is installed", IDYES, L"/dl", false,
+         {K::UninstallOlderDriver, K::OlderDriverNotDeleted}, true},
         {"Yes: removed, then installed", IDYES, L"", false,
          {K::UninstallOlderDriver, K::BeforeInstall, K::InstallSucceeded}, true},
         {"the driver stays in use, No to the restart: the classic style stops", IDYES, L"/dd", false,
@@ -675,8 +682,17 @@ TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
         m_host.style.ContinueWithoutRestart = c.continueWithoutRestart;
         m_host.answers[K::UninstallOlderDriver] = {c.answer};
         m_host.answers[K::RestartAfterRemoval] = {IDNO};
+        std::optional<spoolerfaults::TOneJobListed> jobs;
+        if (c.printing) jobs.emplace();
         Install(ctx);
+        jobs.reset();
         EXPECT_EQ(m_host.Kinds(), c.prompts);
+        if (c.printing) {
+            EXPECT_EQ(m_host.Only(K::OlderDriverPrinting).Text, L"The printer still has jobs.");
+        }
+        if (std::wcscmp(c.refuse, L"/dl") == 0) {
+            EXPECT_EQ(m_host.Only(K::OlderDriverNotDeleted).Text, L"The printer could not be deleted.");
+        }
         EXPECT_EQ(PrinterExists(Model()), c.queueAfter);
         EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), L"end program"), 0);
     }

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "EngineTestEnv.h"
+#include "SpoolerFaults.h"
 #include "engine/OfflineInstall.h"
 #include "engine/Removal.h"
 #include "system/PrinterList.h"
@@ -117,21 +118,13 @@ TEST_F(Removal, DriverTheUiCannotDeleteGoesThroughTheApi) {
 }
 
 TEST_F(Removal, QueueWithAJobIsLeftAlone) {
-    const spoolertest::PrintJobLock jobLock;
     std::vector<std::wstring> q;
     const std::wstring driver = DriverWithQueues(L"Orvandel busy", 1, q);
-    win::PrinterHandle h = win::OpenPrinterHandle(q[0].c_str());
-    ASSERT_TRUE(h);
-    wchar_t document[] = L"Orvandel held page", raw[] = L"RAW";
-    DOC_INFO_1W doc{document, nullptr, raw};
-    ASSERT_NE(StartDocPrinterW(h.get(), 1, reinterpret_cast<BYTE*>(&doc)), 0u);
-    if (GetPrinterJobs(q[0], nullptr, L"") == 0) {
-        EndDocPrinter(h.get());
-        GTEST_SKIP() << "this spooler does not list a job in progress (Wine's EnumJobsW)";
-    }
+    const spoolerfaults::TOneJobListed printing;
+    ASSERT_TRUE(printing.Installed());
+    ASSERT_EQ(GetPrinterJobs(q[0], nullptr, L""), 1);
     bool deleteDriver = true;
     EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), TRemovalResult::QueuePrinting);
-    EndDocPrinter(h.get());
     EXPECT_TRUE(PrinterExists(q[0]));
     EXPECT_TRUE(PrinterDriverExists(driver));
 }

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include <cstring>
 #include <string>
 
 #include "testing/ImportHook.h"
@@ -14,9 +15,11 @@
 #ifdef _WIN64
 extern "C" void* orv_imp_SetPrinterW __asm__("__imp_SetPrinterW");
 extern "C" void* orv_imp_SetDefaultPrinterW __asm__("__imp_SetDefaultPrinterW");
+extern "C" void* orv_imp_EnumJobsW __asm__("__imp_EnumJobsW");
 #else
 extern "C" void* orv_imp_SetPrinterW __asm__("__imp__SetPrinterW@16");
 extern "C" void* orv_imp_SetDefaultPrinterW __asm__("__imp__SetDefaultPrinterW@4");
+extern "C" void* orv_imp_EnumJobsW __asm__("__imp__EnumJobsW@32");
 #endif
 
 namespace spoolerfaults {
@@ -84,6 +87,35 @@ private:
 
     HMODULE m_spooler;
     testenv::ImportHook m_setPrinter, m_setDefault;
+};
+
+// For as long as it lives, every queue lists one print job in progress, as a
+// queue that prints does (Wine's spooler lists no job while one is written).
+class TOneJobListed {
+public:
+    TOneJobListed() : m_hook(&orv_imp_EnumJobsW, reinterpret_cast<const void*>(&EnumJobs)) {}
+    [[nodiscard]] bool Installed() const { return m_hook.installed(); }
+
+private:
+    static BOOL WINAPI EnumJobs(HANDLE, DWORD first, DWORD, DWORD level, LPBYTE jobs, DWORD size, LPDWORD needed,
+                                LPDWORD returned) {
+        *returned = 0;
+        if (level != 1 || first > 0) return TRUE;
+        static wchar_t document[] = L"Orvandel page in progress";
+        *needed = sizeof(JOB_INFO_1W);
+        if (!jobs || size < sizeof(JOB_INFO_1W)) {
+            ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        JOB_INFO_1W job{};
+        job.JobId = 1;
+        job.pDocument = document;
+        job.Status = JOB_STATUS_PRINTING;
+        std::memcpy(jobs, &job, sizeof job);
+        *returned = 1;
+        return TRUE;
+    }
+    testenv::ImportHook m_hook;
 };
 
 }  // namespace spoolerfaults
