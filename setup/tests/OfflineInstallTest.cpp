@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "EngineTestEnv.h"
+#include "SpoolerFaults.h"
 #include "engine/OfflineInstall.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
@@ -121,21 +122,44 @@ TEST_F(OfflineInstall, ApplyCreatesTheLocalPortAndWritesEverySetting) {
     EXPECT_FALSE(info->Attributes & PRINTER_ATTRIBUTE_SHARED);
     EXPECT_EQ(info->PrintProcessor, L"WinPrint");
     EXPECT_FALSE(info->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY);
-    // The form goes in only when the driver hands out its document settings.
-    ASSERT_GE(info->DevMode.size(), sizeof(DEVMODEW));
-    const auto& dm = *reinterpret_cast<const DEVMODEW*>(info->DevMode.data());
-    win::PrinterHandle h = win::OpenPrinterHandle(queue.c_str());
-    std::wstring name = queue;
-    std::vector<BYTE> probe(65536);
-    const bool driverGivesSettings =
-        h && DocumentPropertiesW(nullptr, h.get(), name.data(), reinterpret_cast<DEVMODEW*>(probe.data()), nullptr,
-                                 DM_OUT_BUFFER) == IDOK;
-    if (driverGivesSettings) {
-        EXPECT_EQ(std::wstring(dm.dmFormName), L"Letter");
-        EXPECT_EQ(dm.dmFields, static_cast<DWORD>(DM_FORMNAME));
-    } else {
-        EXPECT_EQ(std::wstring(dm.dmFormName), L"A4");
-        EXPECT_EQ(dm.dmFields, 0x0581CF43u);
+}
+
+// The form goes into the queue's default document settings only where the
+// driver hands those out; else the settings the queue has stay as they are.
+TEST_F(OfflineInstall, ApplyWritesTheFormOnlyWhereTheDriverGivesItsSettings) {
+    ASSERT_FALSE(spoolertest::TestDriver().empty());
+    for (const bool given : {true, false}) {
+        SCOPED_TRACE(given ? "the driver gives its document settings" : "the driver gives none");
+        const std::wstring queue = UniqueName(L"Orvandel form");
+        m_cleanup.queues.push_back(queue);
+        ASSERT_TRUE(AddPrinterQueue(spoolertest::TestDriver(), queue));
+        const auto before = ReadPrinterInfo2(queue);
+        ASSERT_TRUE(before);
+        TChangePrinterInfo change;
+        change.OrgName = queue;
+        change.DefaultForm = L"Letter";
+        {
+            const spoolerfaults::TDocumentSettings driver(given);
+            ASSERT_TRUE(driver.Installed());
+            ASSERT_TRUE(ApplyChangePrinterInfo(change).All());
+        }
+        const auto info = ReadPrinterInfo2(queue);
+        ASSERT_TRUE(info);
+        if (given) {
+            ASSERT_GE(info->DevMode.size(), sizeof(DEVMODEW));
+            const auto& dm = *reinterpret_cast<const DEVMODEW*>(info->DevMode.data());
+            EXPECT_EQ(std::wstring(dm.dmFormName), L"Letter");
+            EXPECT_EQ(dm.dmFields, static_cast<DWORD>(DM_FORMNAME));
+        } else {
+            // The form the queue had stays (the spooler may rewrite the record's other bytes).
+            ASSERT_GE(before->DevMode.size(), sizeof(DEVMODEW));
+            ASSERT_GE(info->DevMode.size(), sizeof(DEVMODEW));
+            const auto& was = *reinterpret_cast<const DEVMODEW*>(before->DevMode.data());
+            const auto& dm = *reinterpret_cast<const DEVMODEW*>(info->DevMode.data());
+            EXPECT_EQ(std::wstring(dm.dmFormName), std::wstring(was.dmFormName));
+            EXPECT_NE(std::wstring(dm.dmFormName), L"Letter");
+            EXPECT_EQ(dm.dmFields, was.dmFields);
+        }
     }
 }
 

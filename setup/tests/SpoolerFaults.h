@@ -7,6 +7,7 @@
 #include <winspool.h>
 
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "testing/ImportHook.h"
@@ -16,10 +17,12 @@
 extern "C" void* orv_imp_SetPrinterW __asm__("__imp_SetPrinterW");
 extern "C" void* orv_imp_SetDefaultPrinterW __asm__("__imp_SetDefaultPrinterW");
 extern "C" void* orv_imp_EnumJobsW __asm__("__imp_EnumJobsW");
+extern "C" void* orv_imp_DocumentPropertiesW __asm__("__imp_DocumentPropertiesW");
 #else
 extern "C" void* orv_imp_SetPrinterW __asm__("__imp__SetPrinterW@16");
 extern "C" void* orv_imp_SetDefaultPrinterW __asm__("__imp__SetDefaultPrinterW@4");
 extern "C" void* orv_imp_EnumJobsW __asm__("__imp__EnumJobsW@32");
+extern "C" void* orv_imp_DocumentPropertiesW __asm__("__imp__DocumentPropertiesW@24");
 #endif
 
 namespace spoolerfaults {
@@ -115,6 +118,33 @@ private:
         *returned = 1;
         return TRUE;
     }
+    testenv::ImportHook m_hook;
+};
+
+// For as long as it lives, a queue's driver gives its document settings (a
+// plain record with the form A4), or gives none.
+class TDocumentSettings {
+public:
+    explicit TDocumentSettings(bool given)
+        : m_hook(&orv_imp_DocumentPropertiesW, given ? reinterpret_cast<const void*>(&Given)
+                                                     : reinterpret_cast<const void*>(&NoneGiven)) {}
+    [[nodiscard]] bool Installed() const { return m_hook.installed(); }
+
+private:
+    static LONG WINAPI Given(HWND, HANDLE, LPWSTR device, PDEVMODEW out, PDEVMODEW, DWORD mode) {
+        if (mode == 0) return sizeof(DEVMODEW);
+        if (!out || !(mode & DM_OUT_BUFFER)) return IDOK;
+        DEVMODEW dm{};
+        if (device) wcsncpy(dm.dmDeviceName, device, CCHDEVICENAME - 1);
+        dm.dmSpecVersion = DM_SPECVERSION;
+        dm.dmSize = sizeof dm;
+        dm.dmFields = DM_FORMNAME | DM_PAPERSIZE;
+        dm.dmPaperSize = DMPAPER_A4;
+        wcscpy(dm.dmFormName, L"A4");
+        std::memcpy(out, &dm, sizeof dm);
+        return IDOK;
+    }
+    static LONG WINAPI NoneGiven(HWND, HANDLE, LPWSTR, PDEVMODEW, PDEVMODEW, DWORD) { return -1; }
     testenv::ImportHook m_hook;
 };
 
