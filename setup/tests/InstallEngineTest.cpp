@@ -537,6 +537,63 @@ TEST_F(InstallEngine, SettingsThatDoNotHoldAreNamedAndTheDefaultPrinterChangesLa
     }
 }
 
+// The journal of one install, and its undo: exactly what the install made
+// (queue, local port, staging folder, the default printer's change) goes,
+// last first; what was there before stays.
+TEST_F(InstallEngine, UndoTakesBackExactlyWhatTheInstallMade) {
+    spoolertest::QueueCleanup queues;
+    const std::wstring defaultBefore = queues.Add(UniqueName(L"Orvandel undo default"));
+    ASSERT_TRUE(SetDefaultPrinterName(defaultBefore));
+    const std::wstring port = L"C:\\" + UniqueName(L"orvandel-undo") + L".prn";
+    spoolertest::PortCleanup ports;
+    ports.names = {port};
+    const std::wstring makerFolder = win::ExtractFileDir(win::ExtractFileDir(m_staging));
+    struct Case {
+        const char* name;
+        bool there;       // the port and the staging folder exist before the install
+        bool writeFails;  // the queue's settings are refused (the default printer then stays)
+    };
+    const Case cases[] = {
+        {"all new, the settings refused", false, true},
+        {"port and staging folder there before, the settings refused", true, true},
+        {"all new, a success taken back: the default printer comes back", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        win::DeleteTree(makerFolder);
+        if (c.there) {
+            ASSERT_TRUE(AddLocalPort(port) || PortExists(port));
+            ASSERT_TRUE(win::ForceDirectories(m_staging));
+        } else {
+            ASSERT_FALSE(PortExists(port));
+        }
+        spoolerfaults::TSettingsFaults faults(c.writeFails, false);
+        ASSERT_TRUE(faults.Installed());
+        TInstallContext ctx = Context();
+        ctx.Entry.QuiteMode = true;
+        ctx.Entry.AlwaysSetDefault = true;
+        ctx.Entry.DefaultPort = L"ADDLOCAL:" + port;
+        Install(ctx);
+
+        ASSERT_TRUE(PrinterExists(Model()));
+        const TInstallJournal& journal = m_engine.Outcome().Journal;
+        EXPECT_EQ(journal.QueuesCreated, std::vector<std::wstring>{Model()});
+        EXPECT_EQ(journal.PortsCreated, c.there ? std::vector<std::wstring>{} : std::vector<std::wstring>{port});
+        EXPECT_EQ(journal.StagingCreated, c.there ? std::wstring() : makerFolder);
+        EXPECT_EQ(journal.DefaultBefore, c.writeFails ? std::nullopt : std::optional<std::wstring>(defaultBefore));
+
+        m_engine.UndoInstall();
+        EXPECT_FALSE(PrinterExists(Model()));
+        EXPECT_EQ(PortExists(port), c.there);
+        EXPECT_EQ(win::DirectoryExists(m_staging), c.there);
+        EXPECT_TRUE(m_engine.Outcome().Journal.Empty());
+        std::wstring now;
+        GetDefaultPrinterName(now);
+        EXPECT_EQ(now, defaultBefore);
+        DeleteLocalPort(port);
+    }
+}
+
 TEST_F(InstallEngine, FailureHandlerReactsToEachCode) {
     // An install whose online attempt found the printer on a USB port and failed: offline on LPT1:.
     m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");

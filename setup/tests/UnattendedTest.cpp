@@ -233,6 +233,9 @@ TEST_F(Unattended, ExitCodesOfQuietInstalls) {
         EXPECT_TRUE(HasStep(steps, c.step)) << Joined(steps);
         EXPECT_TRUE(HasStep(steps, L"Exit code " + std::to_wstring(c.exitCode) + L".")) << Joined(steps);
         EXPECT_EQ(PrinterExists(c.model), c.queue);
+        // All or nothing: a failed install leaves no staging folder it made.
+        EXPECT_EQ(win::DirectoryExists(DriverStagingFolder(L"Orvandel", c.model)), c.queue);
+        EXPECT_EQ(HasStep(steps, L"Undone: the staging folder "), !c.queue) << Joined(steps);
         spoolertest::DeleteQueue(c.model);
     }
 }

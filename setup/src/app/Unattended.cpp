@@ -239,16 +239,26 @@ int Install(const core::UnattendedOptions& o) {
     TInstallEngine engine(host);
     TReportWindow reports(engine);
     ctx.Owner = reports.Handle();
-    engine.Install(std::move(ctx));
-    for (int retries = 0; auto retry = host.TakeRetry();) {
-        if (++retries > kMaxRetries) {
-            steplog::Write(L"The install was retried " + std::to_wstring(kMaxRetries) + L" times: it counts as failed.");
-            break;
+    // All or nothing: an install that does not end as a success leaves
+    // nothing it created behind (what existed before stays as it was).
+    int code = kExitFailed;
+    try {
+        engine.Install(std::move(ctx));
+        for (int retries = 0; auto retry = host.TakeRetry();) {
+            if (++retries > kMaxRetries) {
+                steplog::Write(L"The install was retried " + std::to_wstring(kMaxRetries) + L" times: it counts as failed.");
+                break;
+            }
+            steplog::Write(L"Retry " + std::to_wstring(retries) + (*retry ? L" with the online question." : L"."));
+            engine.InstallSelectPrinter(*retry);
         }
-        steplog::Write(L"Retry " + std::to_wstring(retries) + (*retry ? L" with the online question." : L"."));
-        engine.InstallSelectPrinter(*retry);
+        code = host.ExitCode();
+    } catch (...) {
+        engine.UndoInstall();
+        throw;
     }
-    return host.ExitCode();
+    if (code == kExitFailed || code == kExitCancelled) engine.UndoInstall();
+    return code;
 }
 
 int Remove(const core::UnattendedOptions& o) {

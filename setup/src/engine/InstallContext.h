@@ -6,6 +6,7 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,18 @@ struct TInstallContext {
     TRemovalContext Removal() const { return {Manufactor, Windows}; }
 };
 
+// What one install created or changed, so that an install that fails can
+// be undone exactly: nothing that existed before it is ever touched.
+struct TInstallJournal {
+    std::wstring StagingCreated;                // the topmost folder of the staging path the install made
+    std::vector<std::wstring> QueuesCreated;
+    std::vector<std::wstring> PortsCreated;     // local ports made for the new queue
+    std::optional<std::wstring> DefaultBefore;  // the default printer before the install changed it ("": none)
+    [[nodiscard]] bool Empty() const noexcept {
+        return StagingCreated.empty() && QueuesCreated.empty() && PortsCreated.empty() && !DefaultBefore;
+    }
+};
+
 // How an install went: what the engine found out on the way and what the
 // success and failure handlers report.
 struct TInstallOutcome {
@@ -72,4 +85,5 @@ struct TInstallOutcome {
     DWORD LastErrorCode = 0;                   // the code the failure handler reports
     std::wstring StagingFailure;               // why the driver files could not be staged, when they could not
     bool AfterRunOpened = false;               // the entry's follow-up was opened already (once an install)
+    TInstallJournal Journal;                   // kept over the retries of one install
 };

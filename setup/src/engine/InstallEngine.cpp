@@ -5,6 +5,9 @@
 #include "engine/OfflineInstall.h"
 #include "engine/OnlineInstall.h"
 #include "engine/Removal.h"
+#include "system/PortMonitor.h"
+#include "system/PrinterList.h"
+#include "system/PrinterQueues.h"
 #include "system/Restart.h"
 #include "system/StepLog.h"
 #include "system/UsbPort.h"
@@ -97,11 +100,37 @@ void TInstallEngine::InstallSelectPrinter(bool bOnlinePrompt) {
     DoInstallSelectPrinter(bOnlinePrompt);
 }
 
+namespace {
+
+// The topmost folder of `path` that does not exist yet (the one a copy to
+// `path` would create first); empty when `path` exists.
+std::wstring TopmostMissingFolder(std::wstring path) {
+    if (path.empty() || win::DirectoryExists(path)) return {};
+    for (;;) {
+        const std::wstring parent = win::ExtractFileDir(path);
+        if (parent.empty() || parent.size() >= path.size() || win::DirectoryExists(parent)) return path;
+        path = parent;
+    }
+}
+
+}  // namespace
+
 std::optional<std::wstring> TInstallEngine::StageDriverFiles() {
     std::optional<std::wstring> inf;
     const TBufferEnding ending = m_host.Style().Staging;
     std::wstring why;
-    m_steps.Blocking([&] { inf = BufferDriverFiles(m_ctx, ending, &why); });
+    m_steps.Blocking([&] {
+        // A staging folder this install makes is the journal's, also when the copy fails.
+        struct TRecord {
+            std::wstring missing;
+            std::wstring& created;
+            ~TRecord() {
+                if (!missing.empty() && created.empty() && win::DirectoryExists(missing)) created = missing;
+            }
+        } record{TopmostMissingFolder(DriverStagingFolder(m_ctx.Manufactor, m_ctx.Entry.PrinterName)),
+                 m_outcome.Journal.StagingCreated};
+        inf = BufferDriverFiles(m_ctx, ending, &why);
+    });
     if (inf) m_steps.Log(L"Driver package staged and registered: " + *inf);
     m_outcome.StagingFailure = inf ? std::wstring() : why;
     return inf;
@@ -130,8 +159,11 @@ void TInstallEngine::InstallSteps() {
     std::wstring port = L"LPT1:";
     bool instSucc = false;
 
-    // A new install: nothing of an earlier one (its ports above all) carries over.
+    // A new attempt: nothing of an earlier one (its ports above all) carries
+    // over, except what the install as a whole has created so far.
+    TInstallJournal journal = std::move(m_outcome.Journal);
     m_outcome = TInstallOutcome();
+    m_outcome.Journal = std::move(journal);
     m_outcome.PrintersBefore = PrintersWithPrefix(entry.PrinterName);
 
     std::optional<std::wstring> inf = StageDriverFiles();
@@ -222,6 +254,36 @@ void TInstallEngine::InstallSteps() {
         InstallSuccPrompt();
     else if (!instSucc && !m_outcome.OnlineInstall)
         InstallFailPrompt(m_outcome.LastErrorCode);
+}
+
+void TInstallEngine::UndoInstall() {
+    TInstallJournal& j = m_outcome.Journal;
+    if (j.Empty()) {
+        m_steps.Log(L"Nothing to undo: the install created nothing.");
+        return;
+    }
+    m_steps.Log(L"Undoing what the install created or changed, last first.");
+    std::vector<std::wstring> lines;
+    const auto undone = [&](bool done, const std::wstring& what) {
+        lines.push_back((done ? L"Undone: " : L"Not undone (code " + std::to_wstring(::GetLastError()) + L"): ") + what);
+    };
+    m_steps.Blocking([&] {
+        if (j.DefaultBefore && !j.DefaultBefore->empty())
+            undone(SetDefaultPrinterName(*j.DefaultBefore), L"the default printer back to " + *j.DefaultBefore + L".");
+        else if (j.DefaultBefore)
+            lines.push_back(L"There was no default printer before the install: the system chooses one.");
+        // Each queue before the port made for it, which it may still use.
+        for (auto q = j.QueuesCreated.rbegin(); q != j.QueuesCreated.rend(); ++q)
+            undone(DeletePrinterQueue(*q), L"the queue " + *q + L" deleted.");
+        for (auto p = j.PortsCreated.rbegin(); p != j.PortsCreated.rend(); ++p)
+            undone(DeleteLocalPort(*p), L"the port " + *p + L" deleted.");
+        if (!j.StagingCreated.empty()) {
+            win::DeleteTree(j.StagingCreated);
+            undone(!win::DirectoryExists(j.StagingCreated), L"the staging folder " + j.StagingCreated + L" deleted.");
+        }
+    });
+    for (const std::wstring& line : lines) m_steps.Log(line);
+    j = TInstallJournal();
 }
 
 TOnlineResult TInstallEngine::PrinterOnLineInstall3264() {

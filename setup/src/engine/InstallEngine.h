@@ -35,6 +35,12 @@ public:
     // shows later; retries install it again. Ignored while an install runs.
     void Install(TInstallContext ctx);
 
+    // Undoes what the last install created or changed (its journal), last
+    // first and logging each step: the default printer back, its new queues
+    // and the local ports made for them deleted, the staging folder it made
+    // removed. Nothing that existed before the install is touched.
+    void UndoInstall();
+
     // The context of the next or last install, with a fresh outcome (for a
     // host that runs the steps itself, such as an install thread).
     void SetContext(TInstallContext ctx);

@@ -128,7 +128,10 @@ TAppliedSettings ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
     if (StartsWithNoCase(port, L"ADDLOCAL:")) {
         port.erase(0, 9);
         // A port that still does not exist leaves the queue's port as it is.
-        if (!PortExists(port)) AddLocalPort(port);
+        if (!PortExists(port)) {
+            AddLocalPort(port);
+            if (PortExists(port)) result.PortCreated = port;
+        }
     }
     if (PortExists(port)) {
         p.pPortName = port.data();
@@ -160,7 +163,10 @@ TAppliedSettings ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
     result.DefaultSet = true;
     if (info.bSetDefault) {
         const std::wstring& current = renamed ? newName : queueName;
+        std::wstring previous;
+        GetDefaultPrinterName(previous);  // empty: there is none
         if (SetDefaultPrinterName(current)) {
+            if (previous != current) result.DefaultBefore = previous;
             steplog::Write(L"Setting of " + current + L": default printer.");
         } else {
             result.DefaultSet = false;

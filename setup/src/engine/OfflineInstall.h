@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ struct TAppliedSettings {
     // after the record was written.
     bool DefaultSet = false;
     DWORD Error = 0;  // the system's code of the first step that failed
+    std::wstring PortCreated;                   // the local port made for an "ADDLOCAL:" request
+    std::optional<std::wstring> DefaultBefore;  // the default printer it replaced ("": none), when it changed
     [[nodiscard]] bool All() const noexcept { return Written && DefaultSet; }
 };
 

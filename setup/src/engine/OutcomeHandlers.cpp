@@ -3,6 +3,8 @@
 // explains the code and offers a retry where one can help.
 #include "engine/OutcomeHandlers.h"
 
+#include <algorithm>
+
 #include "core/AsciiText.h"
 #include "core/DeviceId.h"
 #include "core/DialogFormat.h"
@@ -46,6 +48,11 @@ void TOutcomeHandlers::InstallSuccPrompt() {
         AddPrinterQueue(n0, name);
         if (!m_outcome.InstallPortName.empty()) SetPrinterPort(name, m_outcome.InstallPortName);
     }
+    TInstallJournal& journal = m_outcome.Journal;
+    const auto listed = [](const std::vector<std::wstring>& names, const std::wstring& n) {
+        return std::find(names.begin(), names.end(), n) != names.end();
+    };
+    if (!listed(m_outcome.PrintersBefore, name) && !listed(journal.QueuesCreated, name)) journal.QueuesCreated.push_back(name);
 
     m_host.RestoreControls();
 
@@ -63,6 +70,8 @@ void TOutcomeHandlers::InstallSuccPrompt() {
     change.DefaultForm = entry.DefaultForm;
     TAppliedSettings applied;
     m_steps.Blocking([&] { applied = ApplyChangePrinterInfo(change); });
+    if (!applied.PortCreated.empty()) journal.PortsCreated.push_back(applied.PortCreated);
+    if (applied.DefaultBefore && !journal.DefaultBefore) journal.DefaultBefore = applied.DefaultBefore;
     const bool restartNote = !entry.PrintProcess.empty();
 
     if (!m_outcome.AfterRunOpened && !entry.AfterRun.empty() && win::FileExists(entry.AfterRun)) {

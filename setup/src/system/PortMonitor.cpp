@@ -27,7 +27,11 @@ bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host) {
     return ok && status == ERROR_SUCCESS;
 }
 
-bool AddLocalPort(const std::wstring& portName) {
+namespace {
+
+// A command of the Local Port monitor for one port; the monitor's own status
+// is left as the thread's last error.
+bool LocalPortCommand(const wchar_t* command, const std::wstring& portName) {
     // The monitor reads a zero-terminated name from a 512-byte buffer.
     wchar_t input[256] = {};
     portName.copy(input, 255);
@@ -38,9 +42,17 @@ bool AddLocalPort(const std::wstring& portName) {
     if (!monitor) return false;
     ::SetLastError(ERROR_SUCCESS);
     DWORD needed = 0, status = ERROR_SUCCESS;
-    const BOOL ok = ::XcvDataW(monitor.get(), L"AddPort", reinterpret_cast<BYTE*>(input), inputSize, outputBuffer, 0,
+    const BOOL ok = ::XcvDataW(monitor.get(), command, reinterpret_cast<BYTE*>(input), inputSize, outputBuffer, 0,
                                &needed, &status);
     monitor.reset();
     ::SetLastError(status);
     return ok != FALSE;
+}
+
+}  // namespace
+
+bool AddLocalPort(const std::wstring& portName) { return LocalPortCommand(L"AddPort", portName); }
+
+bool DeleteLocalPort(const std::wstring& portName) {
+    return LocalPortCommand(L"DeletePort", portName) && ::GetLastError() == ERROR_SUCCESS;
 }

@@ -1,4 +1,4 @@
-// Port creation through the port monitors' transceive interface.
+// Port creation and deletion through the port monitors' transceive interface.
 #pragma once
 #include <string>
 
@@ -10,3 +10,5 @@ bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host);
 // that of the transceive call itself; the monitor's own status is left as the
 // thread's last error (for example ERROR_ALREADY_EXISTS for a known port).
 bool AddLocalPort(const std::wstring& portName);
+// Deletes a Local Port monitor port; true when the monitor reports success.
+bool DeleteLocalPort(const std::wstring& portName);

@@ -232,6 +232,12 @@ bool AddPrinterQueue(const std::wstring& driverName, const std::wstring& queueNa
     return h.valid();
 }
 
+bool DeletePrinterQueue(const std::wstring& queueName) {
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    win::PrinterHandle h = win::OpenPrinterHandle(queueName.c_str(), &all);
+    return h && ::DeletePrinter(h.get());
+}
+
 bool FindPrinterInfo(const std::wstring& name, std::optional<TPrinterInfo2>& info, bool& driverShared) {
     info.reset();
     driverShared = false;

@@ -37,6 +37,8 @@ bool SetPrinterPort(const std::wstring& name, const std::wstring& port);
 // A new local queue on LPT1: with the standard devmode below; the caller
 // moves it to its real port afterwards.
 bool AddPrinterQueue(const std::wstring& driverName, const std::wstring& queueName);
+// Deletes the queue through the spooler (its driver stays).
+bool DeletePrinterQueue(const std::wstring& queueName);
 // The 220-byte public devmode a new queue starts with (A4 portrait, 180 dpi).
 DEVMODEW DefaultQueueDevMode(const std::wstring& queueName);
 
