@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -238,6 +239,142 @@ TEST_F(Unattended, ExitCodesOfQuietInstalls) {
         EXPECT_EQ(HasStep(steps, L"Undone: the staging folder "), !c.queue) << Joined(steps);
         spoolertest::DeleteQueue(c.model);
     }
+}
+
+// What of the printer system a failing step may touch: the model's queues,
+// the default printer, the model's staging folder, the port an entry makes.
+struct TSystemState {
+    std::vector<std::wstring> queues;
+    std::wstring defaultPrinter;
+    bool staged = false;
+    bool filePort = false;
+};
+
+TSystemState StateOf(const std::wstring& model) {
+    TSystemState s;
+    s.queues = PrintersWithPrefix(model);
+    GetDefaultPrinterName(s.defaultPrinter);
+    s.staged = win::DirectoryExists(DriverStagingFolder(L"Orvandel", model));
+    s.filePort = PortExists(L"FILE.PRN");
+    return s;
+}
+
+// The files of a driver folder in the order the system lists them.
+std::vector<std::wstring> ListedFiles(const std::wstring& folder) {
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.emplace_back(fd.cFileName);
+    } while (::FindNextFileW(find, &fd));
+    ::FindClose(find);
+    return files;
+}
+
+// Each step that changes or reads the printer system fails once, through the
+// stand-ins: a quiet install ends in 0 or 3010 only with its queue there and
+// every setting held, and a failed one leaves the printer system as it found
+// it (what the install made is taken back; what was there stays).
+TEST_F(Unattended, EachFailingStepEndsTrueAndLeavesThePrinterSystemAsItWas) {
+    spoolertest::QueueCleanup queues;
+    const std::wstring before = queues.Add(spoolertest::UniqueName(L"Orvandel matrix default"));
+    spoolertest::PortCleanup ports{{L"FILE.PRN"}};
+    const std::wstring driverDir = m_pkg.Folder() + L"\\Drivers\\OPT200";
+    const std::vector<std::wstring> files = ListedFiles(driverDir);
+    const auto inf = std::find(files.begin(), files.end(), L"OPT200.inf");
+    ASSERT_NE(inf, files.end());
+
+    struct Row {
+        std::string name;
+        const wchar_t* entry;  // /install:<entry>
+        std::vector<std::pair<const wchar_t*, std::wstring>> switches;
+        std::wstring locked;   // a file of the driver folder that cannot be read
+        bool olderQueue;       // an older driver's queue of the model is there first
+        DWORD exitCode;
+        const wchar_t* step;   // the log line that says why
+    };
+    const std::wstring nothing;
+    std::vector<Row> rows = {
+        {"nothing fails", L"0", {}, nothing, false, 3010, L"Installed: queue Orvandel PT-200 on port LPT1:"},
+        {"the older queue cannot be deleted", L"0", {{L"ORV_PRINTUI_REFUSE", L"/dl"}}, nothing, true, 1603,
+         L"Older driver not removed: code 3."},
+        {"the older driver stays in use", L"0", {{L"ORV_PRINTUI_REFUSE", L"/dd"}}, nothing, true, 3010,
+         L"Older driver not removed: code 4."},
+        {"the registration of the INF fails", L"0", {{L"ORV_FIXTURE_REGISTERED_INF", L""}}, nothing, false, 1603,
+         L"Install failed: code 3758096943"},
+        {"the probe fails", L"0", {{L"ORV_FIXTURE_PROBE_RESULT", L"87"}}, nothing, false, 3010, L"Probe: code 87 "},
+        {"the printer UI makes no queue", L"0", {{L"ORV_PRINTUI_REFUSE", L"/if"}}, nothing, false, 1603,
+         L"The printer UI made no queue"},
+        {"the printer UI makes two queues", L"0", {{L"ORV_PRINTUI_EXTRA_QUEUE", L"Orvandel PT-200 (Copy 1)"}}, nothing,
+         false, 1603, L"The printer UI made no queue"},
+        {"the queue's settings are refused", L"0", {{L"ORV_STANDIN_FAULTS", L"SetPrinter"}}, nothing, false, 1603,
+         L"Installed: queue Orvandel PT-200 on port LPT1:, but not all of its settings were applied"},
+        {"the default printer is refused", L"0", {{L"ORV_STANDIN_FAULTS", L"SetDefaultPrinter"}}, nothing, false, 1603,
+         L"Installed: queue Orvandel PT-200 on port LPT1:, but not all of its settings were applied"},
+        {"the settings of a queue on a port made for it are refused", L"4", {{L"ORV_STANDIN_FAULTS", L"SetPrinter"}},
+         nothing, false, 1603, L"Undone: the port FILE.PRN deleted."},
+        {"the follow-up is not opened (quiet)", L"3", {}, nothing, false, 0, L"Follow-up not opened"},
+    };
+    if (inf != files.begin())
+        rows.push_back({"the staging copy fails before the INF", L"0", {}, files.front(), false, 1603, L"The install stopped: "});
+    if (inf + 1 != files.end())
+        rows.push_back({"the staging copy fails after the INF", L"0", {}, files.back(), false, 1603, L"The install stopped: "});
+
+    ASSERT_GE(rows.size(), 12u) << "the INF is the driver folder's only file";
+    const std::map<std::wstring, std::pair<std::wstring, std::wstring>> models = {
+        {L"0", {L"Orvandel PT-200", L"OPT200.inf"}}, {L"3", {L"Orvandel TH-58", L"OTH58.inf"}},
+        {L"4", {L"Orvandel PT-300", L"OPT300.inf"}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto& [model, infName] = models.at(row.entry);
+        for (const std::wstring& q : PrintersWithPrefix(model)) spoolertest::DeleteQueue(q);
+        win::DeleteTree(DriverStagingFolder(L"Orvandel", model));
+        DeleteLocalPort(L"FILE.PRN");
+        if (row.olderQueue) {
+            enginetest::TDriverPackage older(model, "1.0.0.3");
+            ASSERT_EQ(UIAddPrinter({older.Model(), older.Inf(), L"LPT1:"}).Code, 0u);
+        }
+        ASSERT_TRUE(SetDefaultPrinterName(before));
+        RegisterStaged(model, infName);
+        std::list<EnvSwitch> switches;
+        for (const auto& [name, value] : row.switches) switches.emplace_back(name, value);
+        const TSystemState was = StateOf(model);
+        win::FileHandle locked;
+        if (!row.locked.empty()) {
+            locked.reset(::CreateFileW((driverDir + L"\\" + row.locked).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(locked);
+        }
+
+        ::DeleteFileW(m_pkg.Log().c_str());
+        const TRunResult run = m_pkg.Run(L"/install:" + std::wstring(row.entry) + L" /quiet /log:\"" + m_pkg.Log() + L"\"");
+        locked.reset();
+        const auto steps = m_pkg.LogSteps();
+        EXPECT_EQ(run.exitCode, row.exitCode) << win::toUtf8(Joined(steps));
+        EXPECT_TRUE(HasStep(steps, row.step)) << win::toUtf8(row.step) << "\n" << win::toUtf8(Joined(steps));
+
+        const TSystemState now = StateOf(model);
+        if (run.exitCode == 0 || run.exitCode == 3010) {
+            // A success: the queue is there with every setting the entry wants.
+            ASSERT_TRUE(PrinterExists(model));
+            const auto info = ReadPrinterInfo2(model);
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->PortName, L"LPT1:");
+            EXPECT_EQ(info->PrintProcessor, L"WinPrint");
+            if (row.entry == std::wstring(L"0")) {
+                EXPECT_EQ(now.defaultPrinter, model);  // the entry always sets it
+            }
+            EXPECT_TRUE(now.staged);
+        } else {
+            // A failure: as it was before, nothing added, nothing taken.
+            EXPECT_EQ(now.queues, was.queues);
+            EXPECT_EQ(now.defaultPrinter, was.defaultPrinter);
+            EXPECT_EQ(now.staged, was.staged);
+            EXPECT_EQ(now.filePort, was.filePort);
+        }
+    }
+    for (const auto& [entry, model] : models)
+        for (const std::wstring& q : PrintersWithPrefix(model.first)) spoolertest::DeleteQueue(q);
 }
 
 // An older driver of the model goes first; its files stay in use, so the

@@ -2,6 +2,8 @@
 // offline install, and which outcome handler finishes the install.
 #include "engine/InstallEngine.h"
 
+#include <algorithm>
+
 #include "engine/OfflineInstall.h"
 #include "engine/OnlineInstall.h"
 #include "engine/Removal.h"
@@ -238,6 +240,10 @@ void TInstallEngine::InstallSteps() {
         m_steps.Log(L"Offline install on port " + port + L".");
         TUIAddPrinterResult added;
         m_steps.Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port}); });
+        // Queues the printer UI made are the install's, also where they are not the one it wanted.
+        std::vector<std::wstring>& created = m_outcome.Journal.QueuesCreated;
+        for (const std::wstring& queue : added.NewQueues)
+            if (std::find(created.begin(), created.end(), queue) == created.end()) created.push_back(queue);
         m_outcome.LastErrorCode = added.Code;
         m_outcome.InstallingPrinter = added.InstalledName;
         instSucc = added.Code == 0 && !added.InstalledName.empty();

@@ -60,8 +60,10 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
     }
 
     std::vector<std::wstring> after = PrintersWithPrefix(printerName);
-    if (after.size() == before.size() + 1) {
-        core::RemoveListedItems(after, before);
+    const bool oneMore = after.size() == before.size() + 1;
+    core::RemoveListedItems(after, before);
+    result.NewQueues = after;
+    if (oneMore) {
         if (after.empty()) {
             result.Code = UIAddPrinterNoNewQueue;
         } else {

@@ -42,6 +42,7 @@ struct TUIAddPrinterRequest {
 struct TUIAddPrinterResult {
     uint32_t Code = UIAddPrinterFailed;  // 0, UIAddPrinterFailed or UIAddPrinterNoNewQueue
     std::wstring InstalledName;          // with code 0: the new queue
+    std::vector<std::wstring> NewQueues; // every queue with the model's name that the run made, also on failure
 };
 
 // Creates a queue with its driver from the INF's model on the port, named
