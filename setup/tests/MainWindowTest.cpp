@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
 
@@ -19,6 +20,7 @@
 #include "SetupProcess.h"
 #include "devsetup/BridgeMessages.h"
 #include "engine/DriverStaging.h"
+#include "engine/OfflineInstall.h"
 #include "system/InstallMutex.h"
 #include "system/PortMonitor.h"
 #include "system/PrinterList.h"
@@ -123,8 +125,9 @@ public:
     }
     // The install has ended: the window takes input again.
     bool Idle(DWORD ms = 30000) {
-        return WaitFor([&] { return ::IsWindowEnabled(Item(kExitId)) && ::IsWindowVisible(m_main); }, ms);
+        return WaitFor([&] { return IdleNow(); }, ms);
     }
+    bool IdleNow() const { return ::IsWindowEnabled(Item(kExitId)) && ::IsWindowVisible(m_main); }
 
 private:
     TempFolder m_pkg, m_temp;
@@ -411,6 +414,120 @@ TEST_F(MainWindow, AFailedRegistrationEndsAsACancellation) {
     ASSERT_TRUE(run.Idle());
     EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
     EXPECT_TRUE(::IsWindowEnabled(run.Item(kStartId)));
+}
+
+// Answers every box of an install as a user who goes on would (Yes, except
+// to restarting Windows; OK), up to the one that starts with `last` and any
+// that still come after it, until the window takes input again; the texts.
+std::vector<std::wstring> AnswerThrough(TInstallerRun& run, std::optional<TBox> box, const std::wstring& last) {
+    std::vector<std::wstring> texts;
+    while (box) {
+        texts.push_back(box->text);
+        const bool question = ::GetDlgItem(box->window, IDYES) != nullptr;
+        const bool restart = box->text.find(L"restart the printer immediately") != std::wstring::npos;
+        TInstallerRun::Press(*box, question ? (restart ? IDNO : IDYES) : IDOK);
+        if (box->text.rfind(last, 0) != 0) {
+            box = run.Box(60000);  // the install goes on: another box comes
+            continue;
+        }
+        // Past the last box: the window is idle, with no box for a second.
+        box.reset();
+        ULONGLONG idleSince = 0;
+        WaitFor([&] {
+            if (testenv::FindMessageBox(run.Pid())) return true;
+            if (!run.IdleNow()) {
+                idleSince = 0;
+                return false;
+            }
+            if (!idleSince) idleSince = ::GetTickCount64();
+            return ::GetTickCount64() - idleSince > 1000;
+        }, 60000);
+        if (testenv::FindMessageBox(run.Pid())) box = run.Box(2000);
+    }
+    return texts;
+}
+
+// Each step that changes or reads the printer system fails once, in the
+// window: the last box tells what happened, a success box only where the
+// queue is there with every setting, and a failure leaves the older queue
+// and the default printer as they were (the window keeps a queue it made,
+// and its box names it).
+TEST_F(MainWindow, EachFailingStepIsToldAsItIs) {
+    const std::wstring model = L"Orvandel PT-200";
+    spoolertest::QueueCleanup queues;
+    const std::wstring before = queues.Add(spoolertest::UniqueName(L"Orvandel window default"));
+    const std::wstring success = Installed(model, L"LPT1:") + kRestartNote;
+    const std::wstring unknown = L"For some unknown reasons, the printer driver installation process failed!\r\nPlease install it later!";
+    const std::wstring notApplied =
+        L"Printer driver (Orvandel PT-200) has been installed to print port LPT1:, but these of its settings could not be applied:\r\n";
+    struct Row {
+        std::string name;
+        std::vector<std::pair<const wchar_t*, std::wstring>> switches;
+        const wchar_t* locked;  // a file of the driver folder that cannot be read
+        bool olderQueue;        // an older driver's queue of the model is there first
+        std::wstring last;      // the last box's text (its start)
+        bool queue;             // a queue of the model afterwards
+    };
+    const std::vector<Row> rows = {
+        {"nothing fails", {}, nullptr, false, success, true},
+        {"the older queue cannot be deleted", {{L"ORV_PRINTUI_REFUSE", L"/dl"}}, nullptr, true,
+         L"Fail to delete the printer, please close the software which occupies printer driver and then try it again!", true},
+        {"the older driver stays in use: no restart, no install", {{L"ORV_PRINTUI_REFUSE", L"/dd"}}, nullptr, true,
+         L"The printer has been deleted, as some driver files are occupied by system", false},
+        {"the registration of the INF fails", {{L"ORV_FIXTURE_REGISTERED_INF", L""}}, nullptr, false,
+         L"Cancel during the installation process.\r\nDevSetup_RegistryInf of ", false},
+        {"the probe fails: offline", {{L"ORV_FIXTURE_PROBE_RESULT", L"87"}}, nullptr, false, success, true},
+        {"the printer UI makes no queue", {{L"ORV_PRINTUI_REFUSE", L"/if"}}, nullptr, false, unknown, false},
+        {"the printer UI makes two queues", {{L"ORV_PRINTUI_EXTRA_QUEUE", L"Orvandel PT-200 (Copy 1)"}}, nullptr, false,
+         unknown, true},
+        {"the queue's settings are refused", {{L"ORV_STANDIN_FAULTS", L"SetPrinter"}}, nullptr, false,
+         notApplied + L"Paper form: A4\r\nPrint processor: WinPrint\r\nDefault printer\r\nPlease set them in the printer's properties.",
+         true},
+        {"the default printer is refused", {{L"ORV_STANDIN_FAULTS", L"SetDefaultPrinter"}}, nullptr, false,
+         notApplied + L"Default printer\r\nPlease set them in the printer's properties.", true},
+        {"the staging copy fails", {}, L"OPT200.inf", false, L"The driver folder ", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::wstring& q : PrintersWithPrefix(model)) spoolertest::DeleteQueue(q);
+        win::DeleteTree(DriverStagingFolder(L"Orvandel", model));
+        if (row.olderQueue) {
+            enginetest::TDriverPackage older(model, "1.0.0.3");
+            ASSERT_EQ(UIAddPrinter({older.Model(), older.Inf(), L"LPT1:"}).Code, 0u);
+        }
+        ASSERT_TRUE(SetDefaultPrinterName(before));
+        RegisterStaged(model, L"OPT200.inf");
+        std::list<EnvSwitch> switches;
+        for (const auto& [name, value] : row.switches) switches.emplace_back(name, value);
+        TInstallerRun run;
+        ASSERT_TRUE(run.Ready());
+        win::FileHandle locked;
+        if (row.locked) {
+            locked.reset(::CreateFileW((run.Package() + L"\\Drivers\\OPT200\\" + row.locked).c_str(), GENERIC_READ, 0,
+                                       nullptr, OPEN_EXISTING, 0, nullptr));
+            ASSERT_TRUE(locked);
+        }
+        const std::vector<std::wstring> texts = AnswerThrough(run, run.Install(PT200), row.last);
+        locked.reset();
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().rfind(row.last, 0), 0u) << win::toUtf8(texts.back());
+        const bool succeeded = texts.back() == success;
+        for (const std::wstring& text : texts)
+            EXPECT_TRUE(text != success || succeeded) << "a success box before the end";
+        std::wstring now;
+        GetDefaultPrinterName(now);
+        EXPECT_EQ(PrinterExists(model), row.queue);
+        if (succeeded) {
+            const auto info = ReadPrinterInfo2(model);
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->PortName, L"LPT1:");
+            EXPECT_EQ(info->PrintProcessor, L"WinPrint");
+            EXPECT_EQ(now, model);
+        } else {
+            EXPECT_EQ(now, before) << "the default printer changed without a success";
+        }
+    }
+    for (const std::wstring& q : PrintersWithPrefix(model)) spoolertest::DeleteQueue(q);
 }
 
 // The shipped 32-bit installer on 64-bit Windows installs online through the bridge and waits for it.
