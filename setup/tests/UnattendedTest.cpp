@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <list>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -429,6 +430,59 @@ TEST_F(Unattended, RemovalDeletesTheQueueWithItsDriver) {
         EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The queue was not deleted (code 3).")) << Joined(m_pkg.LogSteps());
         EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
     }
+}
+
+// Files below a folder, counted through every level.
+size_t FilesBelow(const std::wstring& folder) {
+    size_t count = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        count += (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? 1 + FilesBelow(folder + L"\\" + name) : 1;
+    } while (::FindNextFileW(find, &fd));
+    ::FindClose(find);
+    return count;
+}
+
+// Thirty quiet install-and-remove cycles of one entry in one prefix: each
+// install ends 0, each removal 0, and each cycle leaves the printer system
+// as it found it, with nothing growing from cycle to cycle.
+TEST_F(Unattended, ThirtyInstallAndRemoveCyclesLeaveNothingBehind) {
+    if (sizeof(void*) != 8) GTEST_SKIP() << "the soak runs in one prefix: the 64-bit build's";
+    const std::wstring model = L"Orvandel TH-80";
+    spoolertest::QueueCleanup queues;
+    const std::wstring before = queues.Add(spoolertest::UniqueName(L"Orvandel soak default"));
+    ASSERT_TRUE(SetDefaultPrinterName(before));
+    RegisterStaged(model, L"OTH80.inf");
+    const std::wstring staging = DriverStagingFolder(L"Orvandel", model);
+    const std::wstring workspaces = WorkspaceRoot(m_pkg.Temp());
+    std::optional<size_t> stagedFiles, workspaceFiles;
+    const ULONGLONG start = ::GetTickCount64();
+    for (int cycle = 1; cycle <= 30; ++cycle) {
+        SCOPED_TRACE(cycle);
+        ::DeleteFileW(m_pkg.Log().c_str());
+        ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u) << Joined(m_pkg.LogSteps());
+        ASSERT_TRUE(PrinterExists(model));
+        ASSERT_EQ(m_pkg.Run(L"/remove:\"" + model + L"\" /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u)
+            << Joined(m_pkg.LogSteps());
+
+        EXPECT_TRUE(PrintersWithPrefix(model).empty());
+        EXPECT_FALSE(PrinterDriverExists(model));
+        std::wstring now;
+        GetDefaultPrinterName(now);
+        EXPECT_EQ(now, before);
+        // The staged package stays for the next install (the removal leaves it), the same each time.
+        const size_t staged = FilesBelow(staging), work = FilesBelow(workspaces);
+        if (!stagedFiles) stagedFiles = staged, workspaceFiles = work;
+        EXPECT_EQ(staged, *stagedFiles);
+        EXPECT_EQ(work, *workspaceFiles) << "the installer's workspaces grow";
+        if (HasFailure()) break;
+    }
+    std::printf("soak: 30 install-and-remove cycles in %.1f s; %zu staged files, %zu files in the workspaces\n",
+                (::GetTickCount64() - start) / 1000.0, stagedFiles.value_or(0), workspaceFiles.value_or(0));
 }
 
 TEST_F(Unattended, AnotherInstallRunningIsReported) {
