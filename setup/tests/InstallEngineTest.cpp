@@ -16,6 +16,7 @@
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
 #include "SpoolerFaults.h"
+#include "testing/ImportHook.h"
 #include "devsetup/BridgeMessages.h"
 #include "engine/DriverStaging.h"
 #include "engine/InstallEngine.h"
@@ -242,14 +243,18 @@ TEST_F(InstallEngine, NotAttachedInstallsOfflineAndAppliesTheEntrysSettings) {
         const wchar_t* processor;  // the entry's PrintProcess
         std::wstring port;
         bool rawOnly, restartNote;
+        const wchar_t* probe = L"3758096907";  // 0xE000020B: no such device
     };
     const Case cases[] = {
         {"no printer anywhere: LPT1:, WinPrint", false, L"", L"LPT1:", false, false},
         {"a USB printer without a queue: its port; a processor of its own", true, L"winprint", usbPort, true, true},
+        {"no device selected (0xE000020D) reads the same: the USB printer's port", true, L"", usbPort, false, false,
+         L"3758096909"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EnvSwitch usb(L"ORV_DERER_LIST", c.usbPrinter ? listFile : L"");
+        m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", c.probe);
         m_host.prompts.clear();
         m_host.events.clear();
         m_script.ClearLog();
@@ -700,6 +705,13 @@ TEST_F(InstallEngine, FailedStagingIsReportedAsACancellation) {
         << win::toUtf8(m_host.prompts.back().Text);
 }
 
+// The restarts of Windows a test asked for, in place of ExitWindowsEx.
+std::vector<UINT> g_restarts;
+BOOL WINAPI SeenRestart(UINT flags, DWORD) {
+    g_restarts.push_back(flags);
+    return TRUE;
+}
+
 TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
     // Installed first with its GPD version 1.0.0.5; the entry now wants 1.0.0.6.
     TInstallContext first = Context();
@@ -715,6 +727,7 @@ TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
         std::vector<TPromptKind> prompts;
         bool queueAfter;
         bool printing = false;       // the older queue lists a job
+        int restartAnswer = IDNO;    // to the restart question
     };
     const Case cases[] = {
         {"No: nothing is removed or installed", IDNO, L"", false, {K::UninstallOlderDriver}, true},
@@ -728,7 +741,14 @@ TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
          {K::UninstallOlderDriver, K::RestartAfterRemoval}, false},
         {"the same, the skinned style goes on", IDYES, L"/dd", true,
          {K::UninstallOlderDriver, K::RestartAfterRemoval, K::BeforeInstall, K::InstallSucceeded}, true},
+        {"the driver stays in use, Yes to the restart: Windows restarts and the program ends", IDYES, L"/dd", true,
+         {K::UninstallOlderDriver, K::RestartAfterRemoval}, false, false, IDYES},
     };
+    // A restart asked for is seen, never carried out.
+    std::vector<UINT>& restarts = g_restarts;
+    const testenv::ImportHook restart(::GetModuleHandleW(nullptr), "user32.dll", "ExitWindowsEx",
+                                      reinterpret_cast<const void*>(&SeenRestart));
+    ASSERT_TRUE(restart.installed());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (!PrinterExists(Model())) Install(first);
@@ -738,7 +758,8 @@ TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
         m_host.events.clear();
         m_host.style.ContinueWithoutRestart = c.continueWithoutRestart;
         m_host.answers[K::UninstallOlderDriver] = {c.answer};
-        m_host.answers[K::RestartAfterRemoval] = {IDNO};
+        m_host.answers[K::RestartAfterRemoval] = {c.restartAnswer};
+        restarts.clear();
         std::optional<spoolerfaults::TOneJobListed> jobs;
         if (c.printing) jobs.emplace();
         Install(ctx);
@@ -751,7 +772,9 @@ TEST_F(InstallEngine, AnOlderDriverIsRemovedOnlyAfterAsking) {
             EXPECT_EQ(m_host.Only(K::OlderDriverNotDeleted).Text, L"The printer could not be deleted.");
         }
         EXPECT_EQ(PrinterExists(Model()), c.queueAfter);
-        EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), L"end program"), 0);
+        const bool restarted = c.restartAnswer == IDYES;
+        EXPECT_EQ(restarts, restarted ? std::vector<UINT>{EWX_REBOOT | EWX_FORCEIFHUNG} : std::vector<UINT>{});
+        EXPECT_EQ(std::count(m_host.events.begin(), m_host.events.end(), L"end program"), restarted ? 1 : 0);
     }
 }
 

@@ -596,6 +596,8 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
         return outcome.has_value();
     }, 30000);
     ASSERT_TRUE(outcome);
+    // The install starts half a second after the window shows, the bar steps every 0.2 s.
+    ASSERT_GE(seen.size(), 3u) << "the bar never stepped before the end";
     for (size_t i = 1; i + 1 < seen.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(seen[i] == seen[i - 1] + 20 || (seen[i] == 0 && seen[i - 1] == 120)) << seen[i - 1] << " -> " << seen[i];
