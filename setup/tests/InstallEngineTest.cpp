@@ -133,14 +133,30 @@ public:
     bool Reported() const {
         return std::any_of(events.begin(), events.end(), [](const std::wstring& e) { return e.ends_with(L"bridge report"); });
     }
-    size_t WaitForAny(const HANDLE* handles, size_t count) override { return ui::WaitPumping(handles, count); }
+    // A host that, like the windows' timers, learns of a bridge that ended
+    // without reporting only from its watchdog: it waits for the report alone.
+    bool watchdogOnly = false;
+    bool watchdogArmed = false;
+    size_t WaitForAny(const HANDLE* handles, size_t count) override {
+        if (!watchdogOnly) return ui::WaitPumping(handles, count);
+        for (int i = 0; i < 600; ++i) {
+            if (::WaitForSingleObject(handles[0], 0) == WAIT_OBJECT_0) return 0;
+            if (watchdogArmed && m_engine) m_engine->CheckBridgeEnded();
+            ui::SleepPumping(100);
+        }
+        ADD_FAILURE() << "the wait for the bridge never ended";
+        return 0;
+    }
     void InstallStarting(bool searchFirst) override { events.push_back(searchFirst ? L"starting, searching" : L"starting"); }
     void SetProgress(TInstallProgress progress) override {
         events.push_back(L"progress " + std::to_wstring(static_cast<int>(progress)));
     }
     void RestoreControls() override { events.push_back(L"restore"); }
     void InstallEnded() override { events.push_back(L"ended"); }
-    void ArmBridgeWatchdog(bool on) override { events.push_back(on ? L"watchdog on" : L"watchdog off"); }
+    void ArmBridgeWatchdog(bool on) override {
+        watchdogArmed = on;
+        events.push_back(on ? L"watchdog on" : L"watchdog off");
+    }
     void RetryInstall(bool onlinePrompt) override { retries.push_back(onlinePrompt); }
     void OpenFile(const std::wstring& file) override { opened.push_back(file); }
     void EndProgram() override { events.push_back(L"end program"); }
@@ -364,6 +380,7 @@ TEST_F(InstallEngine, OutcomesOfTheOnlineInstallThroughTheBridge) {
         std::vector<TPromptKind> prompts;
         std::wstring text;
         bool queue;
+        bool watchdogOnly = false;  // the host sees the bridge's end only through the watchdog
     };
     const std::wstring aborted = L"Printer driver installation process failed: \r\n" + win::systemErrorText(1067) +
                                  L"\r\nPlease install it later!";
@@ -378,12 +395,17 @@ TEST_F(InstallEngine, OutcomesOfTheOnlineInstallThroughTheBridge) {
          SuccessText(Model(), L"LPT1:"), true},
         {"reports failure before the engine waits: offline install", L"2", L"", true, {TPromptKind::InstallSucceeded},
          SuccessText(Model(), L"LPT1:"), true},
+        {"watchdog: ends without reporting, found by the watchdog", L"exit", L"", false, {TPromptKind::InstallFailed},
+         aborted, false, true},
+        {"watchdog: reports success, taken before the watchdog", L"0", L"LPT1:", false, {TPromptKind::InstallSucceeded},
+         SuccessText(Model(), L"LPT1:"), true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         m_host.prompts.clear();
         m_host.events.clear();
         m_host.slowAfterBridgeStart = c.slowCaller;
+        m_host.watchdogOnly = c.watchdogOnly;
         m_script.ClearLog();
         m_script.Set(L"ORV_FIXTURE_PROBE_RESULT", L"259");
         m_script.Set(L"ORV_FIXTURE_INSTALL_RESULT", c.result);
