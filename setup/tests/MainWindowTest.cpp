@@ -468,7 +468,7 @@ TEST_F(MainWindow, EachFailingStepIsToldAsItIs) {
         std::wstring last;      // the last box's text (its start)
         bool queue;             // a queue of the model afterwards
     };
-    const std::vector<Row> rows = {
+    std::vector<Row> rows = {
         {"nothing fails", {}, nullptr, false, success, true},
         {"the older queue cannot be deleted", {{L"ORV_PRINTUI_REFUSE", L"/dl"}}, nullptr, true,
          L"Fail to delete the printer, please close the software which occupies printer driver and then try it again!", true},
@@ -487,6 +487,19 @@ TEST_F(MainWindow, EachFailingStepIsToldAsItIs) {
          notApplied + L"Default printer\r\nPlease set them in the printer's properties.", true},
         {"the staging copy fails", {}, L"OPT200.inf", false, L"The driver folder ", false},
     };
+    // The 32-bit installer on 64-bit Windows probes and installs through the bridge.
+    if (sizeof(void*) == 4 && testenv::On64BitWindows()) {
+        const std::wstring aborted =
+            L"Printer driver installation process failed: \r\n" + win::systemErrorText(1067) + L"\r\nPlease install it later!";
+        rows.push_back({"the bridge ends without a report",
+                        {{L"ORV_FIXTURE_PROBE_RESULT", L"259"}, {L"ORV_FIXTURE_INSTALL_RESULT", L"exit"}}, nullptr, false,
+                        aborted, false});
+        rows.push_back({"the bridge's probe hangs",
+                        {{L"ORV_FIXTURE_PROBE_RESULT", L"hang"}, {L"ORV_STANDIN_PROBE_LIMIT_MS", L"3000"}}, nullptr, false,
+                        aborted, false});
+        rows.push_back({"the bridge does not start: offline", {{L"ORV_STANDIN_FAULTS", L"StartBridge"}}, nullptr, false,
+                        success, true});
+    }
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         for (const std::wstring& q : PrintersWithPrefix(model)) spoolertest::DeleteQueue(q);

@@ -317,6 +317,17 @@ TEST_F(Unattended, EachFailingStepEndsTrueAndLeavesThePrinterSystemAsItWas) {
          nothing, false, 1603, L"Undone: the port FILE.PRN deleted."},
         {"the follow-up is not opened (quiet)", L"3", {}, nothing, false, 0, L"Follow-up not opened"},
     };
+    // The 32-bit installer on 64-bit Windows probes and installs through the bridge.
+    if (sizeof(void*) == 4 && testenv::On64BitWindows()) {
+        rows.push_back({"the bridge ends without a report", L"0",
+                        {{L"ORV_FIXTURE_PROBE_RESULT", L"259"}, {L"ORV_FIXTURE_INSTALL_RESULT", L"exit"}}, nothing, false,
+                        1603, L"The bridge ended without reporting."});
+        rows.push_back({"the bridge's probe hangs", L"0",
+                        {{L"ORV_FIXTURE_PROBE_RESULT", L"hang"}, {L"ORV_STANDIN_PROBE_LIMIT_MS", L"3000"}}, nothing, false,
+                        1603, L"The bridge's probe did not end within 3 s and was ended."});
+        rows.push_back({"the bridge does not start: offline", L"0", {{L"ORV_STANDIN_FAULTS", L"StartBridge"}}, nothing,
+                        false, 3010, L"Offline install on port LPT1:."});
+    }
     if (inf != files.begin())
         rows.push_back({"the staging copy fails before the INF", L"0", {}, files.front(), false, 1603, L"The install stopped: "});
     if (inf + 1 != files.end())

@@ -44,6 +44,9 @@ struct TRemovalContext {
 
 // Everything one install reads, copied when it starts: a window or an
 // install thread owns its own and nothing in it changes while it runs.
+// How long the bridge's probe may run unless the installer says otherwise.
+inline constexpr DWORD kBridgeProbeLimitMs = 10 * 60 * 1000;
+
 struct TInstallContext {
     core::TRInstallInfo Entry;  // the install entry
     std::wstring Manufactor;    // the OEM maker's name: the staging folder's parent
@@ -54,7 +57,7 @@ struct TInstallContext {
     std::wstring OfflinePort;   // an administrator's port for the offline install; empty: a USB port found or LPT1:
     // How long the bridge's probe may run (it may install a driver) before
     // it is ended and the install reported as aborted.
-    DWORD BridgeProbeLimitMs = 10 * 60 * 1000;
+    DWORD BridgeProbeLimitMs = kBridgeProbeLimitMs;
 
     // The entry's INF for this Windows: INFX64 on 64-bit Windows, else INF2K.
     const std::wstring& EntryInf() const noexcept { return Windows.Is64BitWindows() ? Entry.INFX64 : Entry.INF2K; }

@@ -23,8 +23,10 @@ public:
 inline constexpr DWORD ReqOfflineInstall = core::kReqOfflineInstall;
 // The probe's code when the bridge gave no answer.
 inline constexpr DWORD kBridgeNoAnswer = core::kProbeNoAnswer;
-// The bridge's probe ran past its limit and was ended.
-inline constexpr DWORD kBridgeProbeEnded = ERROR_PROCESS_ABORTED;
+// The bridge's probe ran past its limit and was ended (it may have installed
+// something): a code of this program's own, never one of the library's, and
+// not kBridgeNoAnswer, after which the install goes on offline.
+inline constexpr DWORD kBridgeProbeEnded = 0x20280030;
 
 // Registers the INF with the system: the full path of the system's copy, or
 // nothing (the thread's last error tells why).

@@ -13,6 +13,7 @@ std::wstring g_strSetupIni;
 std::wstring g_strLangIni;
 std::wstring g_strDevSetupDll;
 std::wstring g_strDevSetup64Dll;
+DWORD g_dwBridgeProbeLimitMs = kBridgeProbeLimitMs;
 std::wstring g_strBridge64Exe;
 int g_iWinVer = 0;
 bool g_bWow64 = false;
@@ -31,6 +32,7 @@ TInstallContext MakeInstallContext(int entryIndex, HWND owner) {
     ctx.Windows = AppWindowsInfo();
     ctx.Owner = owner;
     ctx.Texts = g_strInstaller;
+    ctx.BridgeProbeLimitMs = g_dwBridgeProbeLimitMs;
     return ctx;
 }
 

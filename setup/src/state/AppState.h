@@ -30,6 +30,7 @@ extern std::wstring g_strDevSetup64Dll;
 extern std::wstring g_strBridge64Exe;
 extern int g_iWinVer;                    // major * 10 + minor
 extern bool g_bWow64;                    // a 32-bit program on 64-bit Windows
+extern DWORD g_dwBridgeProbeLimitMs;     // each install's limit for the bridge's probe (a test build shortens it)
 
 // The Windows the program runs on, as start-up found it.
 TWindowsInfo AppWindowsInfo();
