@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DeviceId.h"
 #include "win/DeviceList.h"
 #include "win/Handle.h"
 #include "win/Text.h"
@@ -37,8 +38,7 @@ std::string ReadPortName(HDEVINFO set, SP_DEVINFO_DATA& device) {
     return win::toAnsi(std::wstring_view(name, wcsnlen(name, size / sizeof(wchar_t))));
 }
 
-// The device ID through the USB printing class's get-ID request. The answer
-// starts with its own length (big-endian, counting these two bytes).
+// The device ID through the USB printing class's get-ID request.
 std::string ReadDeviceId(const wchar_t* devicePath) {
     win::FileHandle device(::CreateFileW(devicePath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                          nullptr, OPEN_EXISTING, 0, nullptr));
@@ -47,15 +47,9 @@ std::string ReadDeviceId(const wchar_t* devicePath) {
     if (!device) return {};
     unsigned char answer[1026] = {};
     DWORD returned = 0;
-    if (!::DeviceIoControl(device.get(), IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, answer, sizeof answer, &returned, nullptr) ||
-        returned < 2)
+    if (!::DeviceIoControl(device.get(), IOCTL_USBPRINT_GET_1284_ID, nullptr, 0, answer, sizeof answer, &returned, nullptr))
         return {};
-    size_t length = (static_cast<size_t>(answer[0]) << 8) | answer[1];
-    if (length > returned) length = returned;
-    if (length < 2) return {};
-    std::string id(reinterpret_cast<const char*>(answer + 2), length - 2);
-    id.resize(strnlen(id.c_str(), id.size()));
-    return id;
+    return core::DecodeDeviceIdAnswer(answer, returned);
 }
 
 std::vector<TUsbPrinter> ScanUsbPrinters() {

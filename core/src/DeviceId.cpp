@@ -2,10 +2,19 @@
 #include "core/DeviceId.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/AsciiText.h"
 
 namespace core {
+
+std::string DecodeDeviceIdAnswer(const unsigned char* answer, size_t returned) {
+    if (returned < 2) return {};
+    const size_t length = std::min((static_cast<size_t>(answer[0]) << 8) | answer[1], returned);
+    if (length < 2) return {};
+    const char* id = reinterpret_cast<const char*>(answer + 2);
+    return std::string(id, ::strnlen(id, length - 2));
+}
 
 std::wstring GetDeviceIdField(const std::wstring& deviceId, const std::wstring& key) {
     const auto at = deviceId.find(key + L":");

@@ -3,7 +3,41 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace {
+
+TEST(DeviceId, DecodeAnswerTable) {
+    using Bytes = std::vector<unsigned char>;
+    auto bytes = [](std::initializer_list<int> head, std::string_view tail = {}) {
+        Bytes b;
+        for (int v : head) b.push_back(static_cast<unsigned char>(v));
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    struct Case { const char* what; Bytes answer; size_t returned; std::string id; };
+    const Case cases[] = {
+        {"exact", bytes({0, 10}, "MFG:A;M;"), 10, "MFG:A;M;"},
+        {"length counts its own two bytes", bytes({0, 6}, "MDL:X;"), 8, "MDL:"},
+        {"bytes beyond the length ignored", bytes({0, 5}, "MDL:X;junk"), 12, "MDL"},
+        {"length beyond what arrived: cut to it", bytes({0x04, 0x00}, "MDL:X;"), 8, "MDL:X;"},
+        {"only what arrived counts, not the buffer", bytes({0, 8}, "MDL:X;"), 5, "MDL"},
+        {"high byte counts 256", bytes({0x01, 0x02}, std::string(300, 'a')), 302, std::string(256, 'a')},
+        {"length 2: empty ID", bytes({0, 2}, "MDL:X;"), 8, ""},
+        {"length 1", bytes({0, 1}, "MDL:X;"), 8, ""},
+        {"length 0", bytes({0, 0}, "MDL:X;"), 8, ""},
+        {"one byte arrived", bytes({0, 8}, "MDL:X;"), 1, ""},
+        {"nothing arrived", bytes({0, 8}, "MDL:X;"), 0, ""},
+        {"zero byte ends the ID", bytes({0, 10}, std::string_view("MFG:A\0MDL", 8)), 10, "MFG:A"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_LE(c.returned, c.answer.size()) << c.what;
+        EXPECT_EQ(core::DecodeDeviceIdAnswer(c.answer.data(), c.returned), c.id) << c.what;
+    }
+}
 
 TEST(DeviceId, FieldTable) {
     struct Case { const wchar_t* id; const wchar_t* key; const wchar_t* value; };

@@ -1,9 +1,17 @@
 // IEEE 1284 device-ID fields, the USB printer description and match, and the queue-name list filters.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace core {
+
+// The device ID in a printer's answer to the USB printing class's get-ID
+// request, of which `returned` bytes arrived: two big-endian bytes give the
+// answer's length (counting themselves, cut to what arrived), the ID
+// follows and ends early at a zero byte. Empty when fewer than two bytes
+// arrived or the length is below 2.
+std::string DecodeDeviceIdAnswer(const unsigned char* answer, size_t returned);
 
 // Value of KEY in a device ID such as "MFG:ABC;MDL:X 1;": the text after the
 // first "KEY:" (case-sensitive, anywhere in the ID) up to the next ";" or the
