@@ -38,9 +38,12 @@ bool SameComponent(std::wstring_view a, std::wstring_view b) {
 }
 
 // The bridge's own parser knows no escapes, so a path with a double quote
-// is refused rather than escaped.
+// is refused rather than escaped; it drops the quotes before it looks for
+// switches, so a path starting with "/" would be read as one; and a zero
+// would end the whole command line there.
 std::optional<std::wstring> QuotedPath(std::wstring_view path) {
-    if (path.find(L'"') != std::wstring_view::npos) return std::nullopt;
+    if (path.find_first_of(std::wstring_view(L"\"\0", 2)) != std::wstring_view::npos || path.starts_with(L'/'))
+        return std::nullopt;
     return QuoteArgument(path);
 }
 

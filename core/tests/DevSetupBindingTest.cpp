@@ -80,8 +80,20 @@ TEST(DevSetupBinding, RefusesWhatTheBridgeWouldReadOtherwise) {
     }
     r.hwid = L"LPTENUM\\ModelABCD";
     EXPECT_TRUE(core::BuildBridgeCommandLine(r));
-    r.inf = L"A\".inf";  // a quote would end the quoted path early
-    EXPECT_FALSE(core::BuildBridgeCommandLine(r));
+    const std::wstring badPaths[] = {
+        L"A\".inf",                     // a quote would end the quoted path early
+        L"/pkg/A.inf",                  // read as a switch once the quotes are gone
+        std::wstring(L"A\0.inf", 6),    // the line would end at the zero
+    };
+    for (const auto& path : badPaths) {
+        using Field = std::wstring core::BridgeRequest::*;
+        for (Field field : {&core::BridgeRequest::bridgePath, &core::BridgeRequest::dll, &core::BridgeRequest::inf,
+                            &core::BridgeRequest::exchangeFile}) {
+            core::BridgeRequest bad = r;
+            bad.*field = path;
+            EXPECT_FALSE(core::BuildBridgeCommandLine(bad)) << path;
+        }
+    }
     r.inf = L"dir\\";    // a trailing backslash must not swallow the closing quote
     const auto line = core::BuildBridgeCommandLine(r);
     ASSERT_TRUE(line);

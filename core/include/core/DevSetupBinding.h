@@ -36,7 +36,8 @@ struct BridgeRequest {
 // The bridge's command line: "<bridge>" /Handle <n> /Dll "<dll>" /Inf "<inf>"
 // /HWID <hwid> [/FindHWID "<file>"]. Paths are quoted (trailing backslashes
 // doubled, as the platform's rules want before a closing quote). Nothing
-// when a path holds a double quote or the hardware ID does not fit.
+// when a path holds a double quote or a zero or starts with "/" (the
+// bridge would read another value), or the hardware ID does not fit.
 std::optional<std::wstring> BuildBridgeCommandLine(const BridgeRequest& request);
 
 // The "Ret" text of the exchange file: a signed 64-bit decimal whose low 32
