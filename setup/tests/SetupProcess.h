@@ -56,17 +56,22 @@ inline std::wstring WorkspaceRoot(const std::wstring& temp) {
     return (n > 0 && n < MAX_PATH * 2 ? std::wstring(longPath, n) : temp) + L"\\Orvandel\\Drovane";
 }
 
-inline std::set<std::wstring> ListFolders(const std::wstring& dir) {
+// The names in a folder (not "." or ".."), folders only or every entry.
+inline std::set<std::wstring> ListFolder(const std::wstring& dir, bool foldersOnly = false) {
     std::set<std::wstring> names;
     WIN32_FIND_DATAW fd;
     HANDLE h = ::FindFirstFileW((dir + L"\\*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
-        if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && fd.cFileName[0] != L'.') names.insert(fd.cFileName);
+        const std::wstring_view name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (!foldersOnly || (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(fd.cFileName);
     } while (::FindNextFileW(h, &fd));
     ::FindClose(h);
     return names;
 }
+
+inline std::set<std::wstring> ListFolders(const std::wstring& dir) { return ListFolder(dir, true); }
 
 using testenv::WindowClass;
 using testenv::WindowText;

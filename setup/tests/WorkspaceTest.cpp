@@ -115,9 +115,11 @@ struct ExistingFolders {
 // GetTempFileNameW handing out the queued names first.
 struct Naming {
     static inline std::vector<std::wstring> queued;
+    static inline std::vector<std::wstring> asked;  // the folders names were asked for in
     static inline testenv::ImportHook* hook = nullptr;
 
     static UINT WINAPI Name(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR name) {
+        asked.push_back(folder);
         if (queued.empty()) return hook->original<decltype(&::GetTempFileNameW)>()(folder, prefix, unique, name);
         ::lstrcpynW(name, queued.front().c_str(), MAX_PATH);
         queued.erase(queued.begin());
@@ -286,7 +288,7 @@ TEST_F(Workspace, ANameAlreadyThereIsNeverReused) {
             planted.push_back(drovane + stem);
             ASSERT_TRUE(::CreateDirectoryW(planted.back().c_str(), nullptr));
             setuptest::WriteText(planted.back() + L"\\devsetup.dll", "MZ planted");
-            Naming::queued.push_back(GetTempDirectory() + stem + L".tmp");
+            Naming::queued.push_back(drovane + stem + L".tmp");
         }
         testenv::ImportHook naming(::GetModuleHandleW(nullptr), "kernel32.dll", "GetTempFileNameW",
                                    reinterpret_cast<const void*>(&Naming::Name));
@@ -307,6 +309,45 @@ TEST_F(Workspace, ANameAlreadyThereIsNeverReused) {
         Naming::queued.clear();
         m_trust.reset();
     }
+}
+
+// The user's environment names the temporary folder; a program of the user
+// can point it anywhere, so an elevated start must make nothing there.
+TEST_F(Workspace, NothingIsMadeWhereTheUsersTemporaryFolderPoints) {
+    TempFolder pointed, roots[2];
+    struct TRestore {
+        std::wstring tmp = Env(L"TMP"), temp = Env(L"TEMP");
+        static std::wstring Env(const wchar_t* name) {
+            wchar_t value[MAX_PATH * 2] = {};
+            const DWORD n = ::GetEnvironmentVariableW(name, value, MAX_PATH * 2);
+            return n < MAX_PATH * 2 ? value : L"";
+        }
+        ~TRestore() {
+            ::SetEnvironmentVariableW(L"TMP", tmp.empty() ? nullptr : tmp.c_str());
+            ::SetEnvironmentVariableW(L"TEMP", temp.empty() ? nullptr : temp.c_str());
+        }
+    } restore;
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TMP", pointed.Path().c_str()));
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"TEMP", pointed.Path().c_str()));
+    testenv::ImportHook naming(::GetModuleHandleW(nullptr), "kernel32.dll", "GetTempFileNameW",
+                               reinterpret_cast<const void*>(&Naming::Name));
+    ASSERT_TRUE(naming.installed());
+    Naming::hook = &naming;
+    for (bool isProtected : {true, false}) {
+        SCOPED_TRACE(isProtected ? "protected" : "the user's");
+        const TempFolder& rootFolder = roots[isProtected];
+        const std::wstring drovane = rootFolder.Path() + L"\\Orvandel\\Drovane\\";
+        if (isProtected) ExistingFoldersReport(kAdminOnly);
+        Naming::asked.clear();
+        const std::wstring ws = CreateWorkspace({rootFolder.Path() + L"\\", isProtected});
+        EXPECT_TRUE(ws.starts_with(drovane + L"tmp")) << ws;
+        EXPECT_EQ(Naming::asked, std::vector<std::wstring>{drovane});
+        EXPECT_EQ(setuptest::ListFolder(pointed.Path()), std::set<std::wstring>{});
+        // The name's reservation is gone again: only the workspace is there.
+        EXPECT_EQ(setuptest::ListFolder(drovane), std::set<std::wstring>{ws.substr(drovane.size())});
+        m_trust.reset();
+    }
+    Naming::hook = nullptr;
 }
 
 TEST_F(Workspace, DescriptorThatCannotBeAppliedEndsTheStart) {

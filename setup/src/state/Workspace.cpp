@@ -79,14 +79,21 @@ TSecurityDescriptor ProtectedFolderDescriptor() {
     return sd;
 }
 
-// The stem of a fresh name from the system's temporary-file naming: the
-// empty tmpXXXX.tmp stays in the user's temporary folder.
-std::wstring UniqueStem(const std::wstring& temp) {
+// A fresh name from the system's temporary-file naming, made in the folder
+// that will hold the workspace: the empty tmpXXXX.tmp that reserves it is
+// created there and deleted again once the folder of that stem was tried,
+// so the run creates nothing in the user's temporary folder, which any
+// program of the user can point elsewhere.
+struct TUniqueName {
+    std::wstring stem, reserved;
+};
+
+TUniqueName UniqueName(const std::wstring& folder) {
     wchar_t name[MAX_PATH + 1] = {};
-    if (!::GetTempFileNameW(temp.c_str(), L"tmp", 0, name)) return {};
+    if (!::GetTempFileNameW(folder.c_str(), L"tmp", 0, name)) return {};
     std::wstring stem = name;
     stem = stem.substr(stem.find_last_of(L'\\') + 1);
-    return stem.substr(0, stem.find_last_of(L'.'));
+    return {stem.substr(0, stem.find_last_of(L'.')), name};
 }
 
 std::wstring FullPathInWorkingDirectory(const wchar_t* name) {
@@ -125,10 +132,7 @@ std::wstring GetProgramDataDirectory() {
 // the chosen name that is already there (planted or left over) is never
 // reused: CreateDirectoryW must make it.
 std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
-    // An unprotected root is the temporary folder itself (asking again costs
-    // about 2 ms of start-up under Wine).
-    const std::wstring temp = root.bProtected ? GetTempDirectory() : root.strFolder;
-    if (root.strFolder.empty() || temp.empty()) throw EStartupError(L"Cannot find the temporary folder.");
+    if (root.strFolder.empty()) throw EStartupError(L"Cannot find the temporary folder.");
     std::wstring parent = root.strFolder;
     TSecurityDescriptor sd;
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, FALSE};
@@ -146,11 +150,17 @@ std::wstring CreateWorkspace(const TWorkspaceRoot& root) {
             RaiseSystemError(L"Cannot create the folder " + win::ExtractFileDir(parent), ::GetLastError());
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring stem = UniqueStem(temp);
-        if (stem.empty()) break;
-        const std::wstring dir = parent + stem;
-        if (::CreateDirectoryW(dir.c_str(), root.bProtected ? &sa : nullptr)) return dir;
-        if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+        const TUniqueName name = UniqueName(parent);
+        if (name.stem.empty()) break;
+        const std::wstring dir = parent + name.stem;
+        const bool made = ::CreateDirectoryW(dir.c_str(), root.bProtected ? &sa : nullptr);
+        const DWORD e = ::GetLastError();
+        ::DeleteFileW(name.reserved.c_str());
+        if (made) return dir;
+        if (e != ERROR_ALREADY_EXISTS) {
+            ::SetLastError(e);
+            break;
+        }
     }
     RaiseSystemError(L"Cannot create a workspace folder in " + win::ExtractFileDir(parent), ::GetLastError());
 }

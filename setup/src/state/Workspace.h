@@ -44,8 +44,8 @@ TWorkspaceRoot GetWorkspaceRoot();
 
 // Creates a workspace folder that did not exist before, below the root,
 // and returns it without a trailing backslash. Its name comes from the
-// system's temporary-file naming in the temporary folder (an unprotected
-// root is taken to be that folder). Below a protected root each
+// system's temporary-file naming in the folder that holds it, so nothing is
+// made where the user's environment points. Below a protected root each
 // folder is created for administrators only, and one that is already there
 // is used only when no one else can change it. Raises EStartupError.
 std::wstring CreateWorkspace(const TWorkspaceRoot& root);
