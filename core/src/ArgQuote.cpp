@@ -21,4 +21,10 @@ std::wstring QuoteArgument(std::wstring_view argument) {
     return out;
 }
 
+bool IsPassableArgument(std::wstring_view value) {
+    for (wchar_t c : value)
+        if (c == L'"' || c < L' ' || c == 0x7F) return false;
+    return true;
+}
+
 }  // namespace core

@@ -93,6 +93,10 @@ void TLangOptions::LoadGlobalStrings() {
          L"A program without administrator rights holds the name of the installation lock, so no installation can "
          L"start safely. Please restart Windows, then install again.",
          true},
+        {&strInstaller::NameNotPassable, L"NameNotPassable",
+         L"%s was left as it is: its name has a double quote (\"), which cannot be handed safely to the system's "
+         L"printer tools. Please rename it without the double quote in the printer's properties, then try again.",
+         true},
         {&strInstaller::InstallSettingsNotApplied, L"InstallSettingsNotApplied",
          L"Printer driver (%s) has been installed to print port %s, but these of its settings could not be applied:\\r\\n%s\\r\\n"
          L"Please set them in the printer's properties.",

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/ArgQuote.h"
 #include "core/AsciiText.h"
 
 namespace core {
@@ -148,7 +149,7 @@ StartupOptions ParseStartupOptions(const std::vector<std::wstring>& params) {
 bool IsPassablePortName(const std::wstring& port) {
     if (port.empty() || port.size() > 128) return false;
     if (port.front() == L' ' || port.back() == L' ') return false;
-    return port.find(L'"') == std::wstring::npos && !HasControlCharacter(port);
+    return IsPassableArgument(port);
 }
 
 std::wstring UnattendedUsage() {

@@ -125,4 +125,11 @@ TEST(ArgQuote, Table) {
     for (const auto& c : cases) EXPECT_EQ(core::QuoteArgument(c.arg), c.quoted) << c.arg;
 }
 
+TEST(ArgQuote, PassableArguments) {
+    for (const wchar_t* ok : {L"Orvandel PT-200", L"C:\\a b\\c.inf", L"", L"LPT1:", L"名前 (Copy 1)"})
+        EXPECT_TRUE(core::IsPassableArgument(ok)) << ok;
+    for (const wchar_t* bad : {L"a\" /x", L"\"", L"tab\there", L"line\nbreak", L"del\x7f"})
+        EXPECT_FALSE(core::IsPassableArgument(bad)) << bad;
+}
+
 }  // namespace

@@ -10,7 +10,9 @@
 #include "SetupProcess.h"
 #include "SpoolerTestEnv.h"
 #include "system/Restart.h"
+#include "win/Files.h"
 #include "win/Process.h"
+#include "win/Text.h"
 
 namespace enginetest {
 
@@ -32,6 +34,30 @@ public:
 
 private:
     const wchar_t* m_name;
+};
+
+// The command lines the stand-in printer UI was called with while this
+// lives (in this process and the programs it starts), one a call.
+class TPrintUiCalls {
+public:
+    TPrintUiCalls() : m_log(m_dir.Path() + L"\\printui-calls.txt"), m_switch(L"ORV_PRINTUI_LOG", m_log) {}
+    std::vector<std::wstring> Lines() const {
+        std::string bytes;
+        std::vector<std::wstring> lines;
+        if (!win::ReadWholeFile(m_log, bytes)) return lines;
+        const std::wstring text = win::fromUtf8(bytes);
+        for (size_t at = 0, end; at < text.size(); at = end + 1) {
+            end = text.find(L'\n', at);
+            if (end == std::wstring::npos) end = text.size();
+            lines.push_back(text.substr(at, end - at));
+        }
+        return lines;
+    }
+
+private:
+    setuptest::TempFolder m_dir;
+    std::wstring m_log;
+    EnvSwitch m_switch;
 };
 
 inline std::string Narrow(const std::wstring& s) {

@@ -302,8 +302,9 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
         const char* what;
         const wchar_t* refuse;  // printer UI commands that fail
         bool shared;            // another queue uses the driver
-        std::wstring text, caption;
+        std::wstring text, caption;  // %s: the queue's name
         bool queueGone, driverGone;
+        const wchar_t* stem = L"Orvandel delete me";
     };
     const Case cases[] = {
         {"queue and driver", L"", false, L"Delete the specified printer successfully.", L"Notice", true, true},
@@ -315,6 +316,10 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
         {"queue not deleted", L"/dl", false,
          L"Fail to delete the printer, please close the software which occupies printer driver and then try it again!",
          L"Error", false, false},
+        {"a name with a double quote: never handed to the printer UI", L"", false,
+         L"%s was left as it is: its name has a double quote (\"), which cannot be handed safely to the system's printer "
+         L"tools. Please rename it without the double quote in the printer's properties, then try again.",
+         L"Error", false, false, L"Orvandel \"delete\" /n me"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,7 +327,7 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
         const std::wstring driver = UniqueName(L"Orvandel Delete Driver");
         ASSERT_TRUE(spoolertest::InstallTestDriver(driver));
         cleanup.drivers.push_back(driver);
-        const std::wstring queue = UniqueName(L"Orvandel delete me");
+        const std::wstring queue = UniqueName(c.stem);
         const std::wstring other = c.shared ? UniqueName(L"Orvandel keep me") : L"";
         for (const auto& q : {queue, other}) {
             if (q.empty()) continue;
@@ -330,6 +335,7 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
             cleanup.queues.push_back(q);
         }
 
+        const enginetest::TPrintUiCalls calls;
         TManagerProgram manager({std::wstring(L"ORV_PRINTUI_REFUSE=") + c.refuse});
         ASSERT_NE(manager.Open(), nullptr);
         ASSERT_TRUE(manager.SelectQueue(queue));
@@ -341,8 +347,11 @@ TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {
         const auto asked = std::chrono::steady_clock::now();
         const auto outcome = manager.AnswerBox();
         ASSERT_TRUE(outcome);
-        EXPECT_EQ(outcome->text, c.text);
+        std::wstring text = c.text;
+        if (const size_t at = text.find(L"%s"); at != std::wstring::npos) text.replace(at, 2, queue);
+        EXPECT_EQ(outcome->text, text);
         EXPECT_EQ(outcome->caption, c.caption);
+        EXPECT_EQ(calls.Lines().empty(), c.queueGone == false && std::wstring(c.refuse).empty());
         if (std::wstring(c.refuse) == L"/dd") {  // the system's way failed too: tried twice, a second apart
             EXPECT_GE(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(1000));
         }

@@ -58,19 +58,39 @@ TEST_F(Removal, SharedDriverStaysUntilItsLastQueueGoes) {
     EXPECT_FALSE(PrinterDriverExists(driver));
 }
 
-TEST_F(Removal, NamesWithQuotesCannotAddSwitches) {
+// How the system printer UI splits its command line is not ours to know:
+// a name with a double quote is never handed to it, however it is quoted.
+TEST_F(Removal, NamesWithADoubleQuoteNeverReachThePrinterUi) {
     std::vector<std::wstring> q;
-    DriverWithQueues(L"Orvandel quoted", 2, q);
-    // The victim's name is what an unquoted command line would let the first name delete.
+    const std::wstring driver = DriverWithQueues(L"Orvandel quoted", 2, q);
+    // The victim's name is what a command line split another way would let the first name delete.
     const std::wstring victim = q[1];
     const std::wstring tricky = UniqueName(L"Orvandel \" /n \"" + victim + L"\" /q x");
-    ASSERT_TRUE(AddPrinterQueue(GetPrinterDriverName(victim), tricky)) << GetLastError();
+    ASSERT_TRUE(AddPrinterQueue(driver, tricky)) << GetLastError();
     m_cleanup.queues.push_back(tricky);
-    std::wstring deleted;
+    const enginetest::TPrintUiCalls calls;
+
+    std::wstring deleted = L"unchanged";
     UIDeletePrinter(tricky, deleted);
-    EXPECT_EQ(deleted, tricky);
-    EXPECT_FALSE(PrinterExists(tricky));
+    EXPECT_EQ(deleted, L"");
+    bool deleteDriver = true;
+    EXPECT_EQ(DeletePrinterAndDriver(m_removal, tricky, deleteDriver), TRemovalResult::NameNotPassable);
+    const auto info = ReadPrinterInfo2(tricky);
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->Status & PRINTER_STATUS_OFFLINE, 0u);  // not touched at all
+    UIDeletePrinterDriver(m_removal, L"Orvandel \" /dd /m \"" + driver, deleted);
+    EXPECT_EQ(deleted, L"");
+    EXPECT_EQ(UIAddPrinter({L"Orvandel \"x\"", L"C:\\x.inf", L"LPT1:"}).Code, UIAddPrinterFailed);
+    EXPECT_EQ(UIAddPrinter({L"Orvandel x", L"C:\\x.inf", L"LPT1:\" /x"}).Code, UIAddPrinterFailed);
+    EXPECT_EQ(calls.Lines(), std::vector<std::wstring>{});
+    EXPECT_TRUE(PrinterExists(tricky));
     EXPECT_TRUE(PrinterExists(victim));
+    EXPECT_TRUE(PrinterDriverExists(driver));
+
+    // A plain name still goes to it, and the calls are seen.
+    UIDeletePrinter(victim, deleted);
+    EXPECT_EQ(deleted, victim);
+    EXPECT_EQ(calls.Lines().size(), 1u);
 }
 
 TEST_F(Removal, QueueTheUiCannotDeleteIsKeptWithItsDriver) {

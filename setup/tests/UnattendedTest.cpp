@@ -441,6 +441,20 @@ TEST_F(Unattended, RemovalDeletesTheQueueWithItsDriver) {
         EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The queue was not deleted (code 3).")) << Joined(m_pkg.LogSteps());
         EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
     }
+
+    // A queue whose name has a double quote is reported and left as it is:
+    // the printer UI is never handed that name.
+    const std::wstring quoted = L"Orvandel \"TH\" /n \"Orvandel TH-80";
+    enginetest::SpoolerCleanup cleanup;
+    cleanup.queues.push_back(quoted);
+    ASSERT_TRUE(AddPrinterQueue(GetPrinterDriverName(L"Orvandel TH-80"), quoted));
+    const enginetest::TPrintUiCalls calls;
+    ::DeleteFileW(m_pkg.Log().c_str());
+    EXPECT_EQ(m_pkg.Run(QuoteArgument(L"/remove:" + quoted) + L" /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 1603u);
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The queue was not deleted (code 5).")) << Joined(m_pkg.LogSteps());
+    EXPECT_EQ(calls.Lines(), std::vector<std::wstring>{});
+    EXPECT_TRUE(PrinterExists(quoted));
+    EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
 }
 
 // Files below a folder, counted through every level.

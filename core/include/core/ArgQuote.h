@@ -11,4 +11,10 @@ namespace core {
 // quote inside the argument can therefore never end it and start a switch.
 std::wstring QuoteArgument(std::wstring_view argument);
 
+// A value that may go to a program whose own splitting of its command line
+// is not known (the system's printer UI) as one quoted argument: it has no
+// double quote and no control character, so no splitting rule can read a
+// switch or a second argument out of it.
+bool IsPassableArgument(std::wstring_view value);
+
 }  // namespace core

@@ -1,4 +1,5 @@
 // The unattended host of the install engine and the removal by switch.
+#include "core/DialogFormat.h"
 #include "app/Unattended.h"
 
 #include <windows.h>
@@ -281,6 +282,9 @@ int Remove(const core::UnattendedOptions& o) {
     case TRemovalResult::DriverStays:
         steplog::Write(L"The queue is deleted; its driver's files are in use: a restart completes the removal (code 4).");
         return kExitRestartNeeded;
+    case TRemovalResult::NameNotPassable:
+        Tell(o, core::FormatDialogText(g_strInstaller.NameNotPassable, {o.queue}), MB_ICONERROR);
+        break;
     case TRemovalResult::QueueNotDeleted:
         break;
     }

@@ -1,5 +1,6 @@
 // The install orchestration: older-driver check, staging, probe, online or
 // offline install, and which outcome handler finishes the install.
+#include "core/DialogFormat.h"
 #include "engine/InstallEngine.h"
 
 #include <algorithm>
@@ -52,7 +53,10 @@ bool TInstallEngine::OlderDriverCheck() {
 
     bool removed = false;
     TRemovalResult result = TRemovalResult::Deleted;
-    m_steps.Blocking([&] { removed = RemoveOlderDriverQueues(m_ctx.Removal(), entry.PrinterName, entry.MustUninstallForGDP, result); });
+    std::wstring stoppedAt;
+    m_steps.Blocking([&] {
+        removed = RemoveOlderDriverQueues(m_ctx.Removal(), entry.PrinterName, entry.MustUninstallForGDP, result, &stoppedAt);
+    });
     m_steps.Log(removed ? std::wstring(L"Older driver removed.")
                 : L"Older driver not removed: code " + std::to_wstring(RemovalCode(result)) + L".");
     if (removed) return true;
@@ -62,6 +66,10 @@ bool TInstallEngine::OlderDriverCheck() {
         return false;
     case TRemovalResult::QueueNotDeleted:
         m_steps.Ask(TPromptKind::OlderDriverNotDeleted, t.DeletePrinterError, t.ErrorTitle, MB_OK | MB_ICONERROR);
+        return false;
+    case TRemovalResult::NameNotPassable:
+        m_steps.Ask(TPromptKind::OlderDriverNotDeleted, core::FormatDialogText(t.NameNotPassable, {stoppedAt}), t.ErrorTitle,
+                    MB_OK | MB_ICONERROR);
         return false;
     case TRemovalResult::DriverStays:
         if (m_steps.Ask(TPromptKind::RestartAfterRemoval, t.DeletePrinterDriverError + L"\r\n" + t.RestartWindowsimmediately,

@@ -23,6 +23,12 @@ std::wstring PrintUICommandLine(const std::wstring& arguments) {
     return QuoteArgument(win::SystemDirectory() + L"\\rundll32.exe") + L" printui.dll,PrintUIEntry " + arguments;
 }
 
+bool PassableToPrintUI(const std::wstring& value) {
+    if (core::IsPassableArgument(value)) return true;
+    steplog::Write(L"The printer UI is not run with " + value + L": it has a double quote or a control character.");
+    return false;
+}
+
 std::vector<std::wstring> PrintersWithPrefix(const std::wstring& prefix) {
     std::vector<std::wstring> names;
     GetPrinterList(&names);
@@ -42,6 +48,9 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 
 TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
     const std::wstring& printerName = request.PrinterName;
+    TUIAddPrinterResult result;
+    for (const std::wstring* value : {&printerName, &request.InfPath, &request.PortName})
+        if (!PassableToPrintUI(*value)) return result;
     std::vector<std::wstring> ignored;
     GetPrinterList(&ignored);
     // Each value is one quoted argument, so no name can add switches.
@@ -51,7 +60,6 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
                                                     QuoteArgument(printerName) + L" /q");
     const std::vector<std::wstring> before = PrintersWithPrefix(printerName);
 
-    TUIAddPrinterResult result;
     std::vector<std::wstring> output;
     steplog::Write(L"Printer UI: " + command);
     if (win::RunCMD(command, output) < 0) {

@@ -26,6 +26,10 @@ struct TChangePrinterInfo {
 // The command line that runs the system printer UI entry with `arguments`
 // through rundll32, started by its full path in the system folder.
 std::wstring PrintUICommandLine(const std::wstring& arguments);
+// The printer UI splits its command line by rules of its own, so a value it
+// could read a switch out of (a double quote, a control character) is never
+// handed to it: false, and the step log says which value was kept back.
+bool PassableToPrintUI(const std::wstring& value);
 
 // The names of the printers that start with the prefix (case-insensitive),
 // from a fresh list, each without an " on <its port>" tail.

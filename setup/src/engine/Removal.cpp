@@ -39,6 +39,7 @@ bool RunPrintUI(const std::wstring& arguments) {
 
 void UIDeletePrinter(const std::wstring& queueName, std::wstring& deletedName) {
     deletedName.clear();
+    if (!PassableToPrintUI(queueName)) return;
     RefreshPrinterList();
     if (!RunPrintUI(L"/dl /n " + QuoteArgument(queueName) + L" /h \"intel\" /q")) return;
     RefreshPrinterList();
@@ -53,6 +54,7 @@ void UIDeletePrinterDriver(const TRemovalContext& removal, const std::wstring& d
     ::Sleep(100);
     ::Sleep(10);
     deletedName.clear();
+    if (!PassableToPrintUI(driverName)) return;
     RefreshPrinterList();
     if (!RunPrintUI(L"/dd /m " + QuoteArgument(driverName) + L" /h \"intel\" /q")) return;
     RefreshPrinterList();
@@ -111,6 +113,7 @@ void EnsureDefaultPrinter() {
 }
 
 TRemovalResult DeletePrinterAndDriver(const TRemovalContext& removal, const std::wstring& queueName, bool& deleteDriver) {
+    if (!PassableToPrintUI(queueName)) return TRemovalResult::NameNotPassable;
     if (GetPrinterJobs(queueName, nullptr, L"") > 0) return TRemovalResult::QueuePrinting;
 
     std::optional<TPrinterInfo2> info;
@@ -279,14 +282,16 @@ bool InstalledDriverIsOlder(const std::wstring& driverName, const std::wstring& 
 }
 
 bool RemoveOlderDriverQueues(const TRemovalContext& removal, const std::wstring& driverName, const std::wstring& required,
-                             TRemovalResult& result) {
+                             TRemovalResult& result, std::wstring* stoppedAt) {
     if (required.empty()) return true;
     std::vector<std::wstring> queues;
     if (!InstalledDriverIsOlder(driverName, required, queues)) return true;
     for (const auto& queue : queues) {
         bool deleteDriver = true;
         result = DeletePrinterAndDriver(removal, queue, deleteDriver);
-        if (result != TRemovalResult::Deleted) return false;
+        if (result == TRemovalResult::Deleted) continue;
+        if (stoppedAt) *stoppedAt = queue;
+        return false;
     }
     return true;
 }

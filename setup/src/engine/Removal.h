@@ -14,6 +14,7 @@ enum class TRemovalResult : uint8_t {
     QueuePrinting = 1,    // the queue has jobs: nothing changed
     QueueNotDeleted = 3,  // the queue was not deleted
     DriverStays = 4,      // the queue is gone, its driver not (files in use, or it could not be named)
+    NameNotPassable = 5,  // the queue's name has a double quote: it is not handed to the printer UI, nothing changed
 };
 [[nodiscard]] constexpr unsigned RemovalCode(TRemovalResult result) noexcept { return static_cast<unsigned>(result); }
 
@@ -62,6 +63,7 @@ bool InstalledDriverIsOlder(const std::wstring& driverName, const std::wstring& 
 
 // Deletes every queue of an older installed driver (the driver goes with the
 // last); true when nothing had to go or all went. `result` is the last
-// DeletePrinterAndDriver result (unchanged when nothing had to go).
+// DeletePrinterAndDriver result (unchanged when nothing had to go), and
+// `stoppedAt` the queue the removal stopped at.
 bool RemoveOlderDriverQueues(const TRemovalContext& removal, const std::wstring& driverName, const std::wstring& required,
-                             TRemovalResult& result);
+                             TRemovalResult& result, std::wstring* stoppedAt = nullptr);

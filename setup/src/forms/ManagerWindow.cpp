@@ -2,6 +2,7 @@
 // the default printer, the port of a queue (USB ports named by the printer
 // attached there), network ports, the system's queue dialogs and deleting a
 // queue with its driver. A watcher thread and the USB notifier keep it current.
+#include "core/DialogFormat.h"
 #include "forms/ManagerWindow.h"
 
 #include <commctrl.h>
@@ -576,6 +577,9 @@ void TFormManager::DeleteSelected(int mode) {
         break;
     case TRemovalResult::DriverStays:
         tell(g_strInstaller.DeletePrinterDriverError, g_strInstaller.NoticeTitle, MB_ICONINFORMATION);
+        break;
+    case TRemovalResult::NameNotPassable:
+        tell(core::FormatDialogText(g_strInstaller.NameNotPassable, {queue}), g_strInstaller.ErrorTitle, MB_ICONERROR);
         break;
     }
     const int row = SelectedRow(L"lvSystemPrinters");
