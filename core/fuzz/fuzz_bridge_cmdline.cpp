@@ -1,5 +1,6 @@
 // Fuzzes the bridge's command-line split and switch parsing.
 #include "core/BridgeCommandLine.h"
+#include "Utf16Bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -7,8 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Two bytes per UTF-16 code unit, as the command line arrives on Windows.
-    std::wstring line;
-    for (size_t i = 0; i + 1 < size; i += 2) line.push_back(static_cast<wchar_t>(data[i] | (data[i + 1] << 8)));
+    const std::wstring line = Utf16FromBytes(data, size);
     const auto tokens = core::SplitCommandLine(line);
     size_t total = 0;
     for (const auto& t : tokens) total += t.size();
