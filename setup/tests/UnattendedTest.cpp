@@ -12,6 +12,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "DevSetupFixture.h"
@@ -95,8 +96,11 @@ public:
         ::CloseHandle(readEnd);
         result.output = win::fromUtf8(bytes);
         // Every install and removal ends its step log with its exit code: a
-        // process that vanished half-way never passes for one that ended.
-        if (started && (args.find(L"/install:") != std::wstring::npos || args.find(L"/remove:") != std::wstring::npos)) {
+        // process that vanished half-way never passes for one that ended
+        // (a log the test names elsewhere is the test's to read).
+        const bool logHere = args.find(L"/log:") == std::wstring::npos || args.find(Log()) != std::wstring::npos;
+        if (started && logHere &&
+            (args.find(L"/install:") != std::wstring::npos || args.find(L"/remove:") != std::wstring::npos)) {
             const std::wstring log =
                 args.find(L"/log:") != std::wstring::npos ? Log() : WorkspaceRoot(m_temp.Path()) + L"\\install.log";
             const std::vector<std::wstring> steps = LogSteps(log);
@@ -643,8 +647,114 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     EXPECT_EQ(fromFile.at("entries"), entries);
     // A name that opens a device is no file for the listing.
     const TRunResult device = m_pkg.Run(L"/list:NUL");
-    EXPECT_EQ(device.exitCode, 1603u);
-    EXPECT_NE(device.output.find(L"The listing cannot be written to NUL"), std::wstring::npos) << win::toUtf8(device.output);
+    EXPECT_EQ(device.exitCode, 87u);
+    EXPECT_NE(device.output.find(L"The listing cannot be written to NUL: it names a device or a pipe, not a file."),
+              std::wstring::npos)
+        << win::toUtf8(device.output);
+}
+
+// A symbolic link made the way Wine keeps one: as a link of the host's file
+// system (Wine's own call for it makes nothing), by the host's ln, which a
+// program under Wine can start like any other.
+// Empty when the link was made, else what went wrong.
+std::string MakeHostLink(const std::wstring& target, const std::wstring& link) {
+    using UnixNameFn = char*(CDECL*)(LPCWSTR);
+    const auto unixName = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return "not under Wine";
+    auto host = [&](const std::wstring& path) {
+        char* name = unixName(path.c_str());
+        const std::string text = name ? name : "";
+        if (name) ::HeapFree(::GetProcessHeap(), 0, name);
+        return win::fromUtf8(text);
+    };
+    std::wstring command = L"ln -s " + QuoteArgument(host(target)) + L" " + QuoteArgument(host(link));
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "ln did not start (" + std::to_string(::GetLastError()) + "): " + win::toUtf8(command);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    // Wine neither waits for a host program nor learns its exit code: the
+    // link is there when its name leads to the target.
+    if (WaitFor([&] { return ::GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES; }, 10000)) return "";
+    return "no link after: " + win::toUtf8(command);
+}
+
+// The elevated run never appends to or replaces a file it is led to by a
+// link, and never connects to a pipe: the name is refused (87, with the
+// reason) and the file at the end of the link is byte for byte as it was.
+TEST_F(Unattended, LogAndListingNamesThatLeadElsewhereAreRefused) {
+    const std::wstring victims = m_pkg.Temp() + L"\\victims", named = m_pkg.Temp() + L"\\named";
+    ASSERT_TRUE(::CreateDirectoryW(victims.c_str(), nullptr));
+    ASSERT_TRUE(::CreateDirectoryW(named.c_str(), nullptr));
+    // Two files no run may change: one reached by a hard link, one by the links.
+    const std::wstring linked = victims + L"\\boot.ini", victim = victims + L"\\system.ini";
+    const std::string secret = "[boot]\r\nshell=explorer.exe\r\n";
+    WriteText(linked, secret);
+    WriteText(victim, secret);
+    std::wstring pipeName = L"\\\\.\\pipe\\orvandel-victim-" + std::to_wstring(::GetCurrentProcessId());
+
+    enum class Kind { HardLink, SymbolicLink, JunctionInPath, Pipe };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::wstring name, reason;
+    };
+    const Case cases[] = {
+        {"hard link", Kind::HardLink, named + L"\\hard.log", L"the file has another name too (a hard link)"},
+        {"symbolic link", Kind::SymbolicLink, named + L"\\symbolic.log", L"another place"},
+        {"junction in the path", Kind::JunctionInPath, named + L"\\through\\system.ini", L"the path leads to another place"},
+        {"a new file through the junction", Kind::JunctionInPath, named + L"\\through\\new.log",
+         L"the path leads to another place"},
+        {"pipe name", Kind::Pipe, pipeName, L"it names a device or a pipe, not a file"},
+    };
+    ASSERT_TRUE(CreateHardLinkW(cases[0].name.c_str(), linked.c_str(), nullptr));
+    ASSERT_EQ(MakeHostLink(victim, cases[1].name), "");
+    ASSERT_EQ(MakeHostLink(victims, named + L"\\through"), "");
+    const std::set<std::wstring> victimsBefore = ListFolder(victims);
+
+    for (const auto& c : cases) {
+        for (const bool log : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.what << (log ? " as /log:" : " as /list:"));
+            // A pipe waiting for a client: the run must not become one.
+            win::FileHandle pipe;
+            OVERLAPPED waiting{};
+            win::KernelHandle connected(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+            if (c.kind == Kind::Pipe) {
+                pipe.reset(::CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 4096,
+                                              4096, 0, nullptr));
+                ASSERT_TRUE(pipe);
+                waiting.hEvent = connected.get();
+                ASSERT_FALSE(::ConnectNamedPipe(pipe.get(), &waiting));
+                ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_IO_PENDING));
+            }
+            const std::wstring args = log ? L"/remove:\"Orvandel no such queue\" /quiet /log:" + QuoteArgument(c.name)
+                                          : L"/list:" + QuoteArgument(c.name) + L" /quiet";
+            const TRunResult run = m_pkg.Run(args);
+            EXPECT_EQ(run.exitCode, 87u);
+            const std::wstring says = log ? L"The log file " + c.name + L" is refused: "
+                                          : L"The listing cannot be written to " + c.name + L": ";
+            EXPECT_NE(run.output.find(says), std::wstring::npos) << win::toUtf8(run.output);
+            EXPECT_NE(run.output.find(c.reason), std::wstring::npos) << win::toUtf8(run.output);
+            for (const std::wstring& file : {linked, victim}) {
+                std::string bytes;
+                EXPECT_TRUE(win::ReadWholeFile(file, bytes));
+                EXPECT_EQ(bytes, secret) << win::toUtf8(file);
+            }
+            EXPECT_EQ(ListFolder(victims), victimsBefore);
+            if (c.kind == Kind::Pipe) {
+                EXPECT_EQ(::WaitForSingleObject(connected.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT)) << "the run connected to the pipe";
+                ::CancelIo(pipe.get());
+            }
+        }
+    }
+    // A plain name next to them is still written, both ways.
+    const std::wstring plain = named + L"\\plain.log";
+    EXPECT_EQ(m_pkg.Run(L"/remove:\"Orvandel no such queue\" /quiet /log:" + QuoteArgument(plain)).exitCode, 1603u);
+    EXPECT_TRUE(HasStep(TPackage::LogSteps(plain), L"Exit code 1603."));
+    EXPECT_EQ(m_pkg.Run(L"/list:" + QuoteArgument(named + L"\\plain.json") + L" /quiet").exitCode, 0u);
+    EXPECT_TRUE(win::FileExists(named + L"\\plain.json"));
 }
 
 // The shipped 32-bit installer on 64-bit Windows installs an attached printer through the bridge.

@@ -14,6 +14,7 @@
 #include "state/AppState.h"
 #include "state/Workspace.h"
 #include "system/InstallMutex.h"
+#include "system/NamedFile.h"
 #include "system/PrinterQueues.h"
 #include "system/Shell.h"
 #include "system/StepLog.h"
@@ -292,22 +293,6 @@ int Remove(const core::UnattendedOptions& o) {
     return kExitFailed;
 }
 
-// Creates or replaces the file and writes the bytes; a name that opens a
-// device or a pipe instead of a file on a disk is refused before anything
-// is written.
-bool WriteListingFile(const std::wstring& path, const std::string& bytes) {
-    const win::FileHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) {
-        ::SetLastError(ERROR_INVALID_NAME);
-        return false;
-    }
-    DWORD written = 0;
-    return ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-           written == bytes.size();
-}
-
 // The listing to the console, or to the one file the switch names.
 int List(const core::UnattendedOptions& o) {
     const std::string listing = PrinterSystemListing();
@@ -319,11 +304,16 @@ int List(const core::UnattendedOptions& o) {
                           L"Setup", MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
         return kExitFailed;
     }
-    if (WriteListingFile(o.listFile, listing)) return kExitSuccess;
-    const std::wstring text = L"The listing cannot be written to " + o.listFile + L": " + win::systemErrorText(::GetLastError());
+    // Written to a new file renamed into place: nothing is written through a
+    // link or into a device, whatever stands at the name.
+    std::wstring refusal;
+    unsigned long error = 0;
+    if (ReplaceNamedFile(o.listFile, listing, refusal, error)) return kExitSuccess;
+    const std::wstring text = L"The listing cannot be written to " + o.listFile + L": " +
+                              (refusal.empty() ? win::systemErrorText(error) : refusal + L".");
     steplog::Write(text);
     Tell(o, text, MB_ICONERROR);
-    return kExitFailed;
+    return refusal.empty() ? kExitFailed : kExitBadSwitch;
 }
 
 int RunAction(const core::StartupOptions& options) {
@@ -365,7 +355,15 @@ int RunUnattended(const core::StartupOptions& options) {
         wchar_t full[MAX_PATH * 4];
         const DWORD n = ::GetFullPathNameW(o.logFile.c_str(), MAX_PATH * 4, full, nullptr);
         const std::wstring path = n > 0 && n < MAX_PATH * 4 ? std::wstring(full, n) : o.logFile;
-        if (!steplog::Open(path)) Tell(o, L"The log file " + path + L" cannot be opened for appending.", MB_ICONWARNING);
+        std::wstring refusal;
+        if (!steplog::Open(path, &refusal)) {
+            // A name that would lead the log elsewhere ends the run before anything changes.
+            if (!refusal.empty()) {
+                Tell(o, L"The log file " + path + L" is refused: " + refusal + L".", MB_ICONERROR);
+                return kExitBadSwitch;
+            }
+            Tell(o, L"The log file " + path + L" cannot be opened for appending.", MB_ICONWARNING);
+        }
     }
     if (!o.error.empty()) {
         steplog::Write(L"Bad switch: " + o.error);

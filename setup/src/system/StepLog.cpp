@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <mutex>
 
+#include "system/NamedFile.h"
 #include "win/Handle.h"
 #include "win/Text.h"
 
@@ -16,12 +17,6 @@ std::mutex g_lock;
 std::wstring g_path;
 win::FileHandle g_file;
 
-// Append-only access: whatever the file holds stays as it is.
-win::FileHandle OpenForAppend(const std::wstring& path) {
-    return win::FileHandle(::CreateFileW(path.c_str(), FILE_APPEND_DATA | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
 void WriteBytes(const std::string& bytes) {
     DWORD written = 0;
     ::WriteFile(g_file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -29,16 +24,20 @@ void WriteBytes(const std::string& bytes) {
 
 }  // namespace
 
-bool Open(const std::wstring& path) {
+bool Open(const std::wstring& path, std::wstring* refusal) {
     const std::lock_guard lock(g_lock);
     g_file.reset();
     g_path.clear();
     if (path.empty()) return true;
-    win::FileHandle file = OpenForAppend(path);
-    if (!file) return false;
-    if (::GetFileType(file.get()) != FILE_TYPE_DISK) return false;  // a device or a pipe is no log file
+    // Append-only access: whatever the file holds stays as it is.
+    TNamedFile file = OpenNamedFile(path, TNamedFileMode::Append, FILE_APPEND_DATA | SYNCHRONIZE);
+    if (refusal) *refusal = file.refusal;
+    if (!file.handle) {
+        ::SetLastError(file.error);
+        return false;
+    }
     LARGE_INTEGER size{};
-    g_file = std::move(file);
+    g_file = std::move(file.handle);
     g_path = path;
     // A new file says it is UTF-8, so an editor shows the Chinese names right.
     if (::GetFileSizeEx(g_file.get(), &size) && size.QuadPart == 0) WriteBytes("\xEF\xBB\xBF");

@@ -8,8 +8,10 @@ namespace steplog {
 
 // From now on lines are appended to `path` (created when missing); empty:
 // nothing is written. False when the file cannot be opened for appending
-// (nothing is written then either).
-bool Open(const std::wstring& path);
+// (nothing is written then either); `refusal` then says why a name was
+// refused (a device or pipe, a link, a hard link, a path leading elsewhere),
+// or is empty when the system's error (the thread's last error) was the cause.
+bool Open(const std::wstring& path, std::wstring* refusal = nullptr);
 [[nodiscard]] std::wstring Path();
 
 // Appends one line; line breaks inside `text` become " / ", so that each
