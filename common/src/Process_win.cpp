@@ -132,6 +132,34 @@ Library LoadSystemLibrary(const wchar_t* fileName) {
     return Library(::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
+namespace {
+bool g_searchNarrowed = false;
+}  // namespace
+
+bool NarrowLibrarySearch() {
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    const auto setDefault = kernel ? GetProc<SetDefaultDllDirectoriesFn>(kernel, "SetDefaultDllDirectories") : nullptr;
+    g_searchNarrowed = setDefault && setDefault(0x00000800 /*LOAD_LIBRARY_SEARCH_SYSTEM32*/);
+    ::SetDllDirectoryW(L"");
+    return g_searchNarrowed;
+}
+
+bool LibrarySearchNarrowed() { return g_searchNarrowed; }
+
+std::vector<std::wstring> PreloadSystemLibraries(std::initializer_list<const wchar_t*> fileNames) {
+    std::vector<std::wstring> missing;
+    if (g_searchNarrowed) return missing;
+    for (const wchar_t* name : fileNames) {
+        Library library = LoadSystemLibrary(name);
+        if (library)
+            library.release();  // kept for the life of the process
+        else
+            missing.emplace_back(name);
+    }
+    return missing;
+}
+
 int RunCMD(const std::wstring& commandLine, std::vector<std::wstring>& output) {
     FileHandle readEnd, writeEnd;
     KernelHandle readDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));

@@ -653,6 +653,54 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
         << win::toUtf8(device.output);
 }
 
+// The libraries the installer loads after its start (the spooler's and the
+// shell's, those of the device-install library, the USB printer library)
+// are never taken from the program's folder, which is also its working
+// folder, even on a loader that cannot narrow the library search (seen
+// through the stand-in installer's switch). Each planted file is a library
+// of the test's own that says when it is loaded and from where; Wine is
+// told to take a file of those names for setup.exe rather than its own
+// builds (which it would otherwise load whatever file the search found).
+TEST_F(Unattended, LibrariesPlantedBesideTheProgramNeverLoad) {
+    const wchar_t* names[] = {L"winspool.drv", L"shell32.dll", L"setupapi.dll", L"newdev.dll", L"DER_ER.DLL"};
+    const std::wstring planted = testenv::WinePath(ORV_PLANTED_DLL);
+    for (const wchar_t* name : names)
+        ASSERT_TRUE(::CopyFileW(planted.c_str(), (m_pkg.Folder() + L"\\" + name).c_str(), FALSE)) << win::toUtf8(name);
+    const wchar_t overrides[] = L"Software\\Wine\\AppDefaults\\setup.exe\\DllOverrides";
+    struct TOverrides {
+        const wchar_t* key;
+        ~TOverrides() { ::RegDeleteTreeW(HKEY_CURRENT_USER, key); }
+    } removed{overrides};
+    for (const wchar_t* name : {L"winspool.drv", L"shell32", L"setupapi"})
+        ASSERT_EQ(::RegSetKeyValueW(HKEY_CURRENT_USER, overrides, name, REG_SZ, L"native,builtin", sizeof(L"native,builtin")),
+                  ERROR_SUCCESS);
+    const std::wstring loads = m_pkg.Temp() + L"\\planted-loads.txt";
+    EnvSwitch log(L"ORV_PLANTED_LOG", loads);
+    EnvSwitch oldLoader(L"ORV_STANDIN_FAULTS", L"NoDllDirectories");
+    RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    EXPECT_TRUE(PrinterExists(L"Orvandel TH-80"));
+    EXPECT_EQ(m_pkg.Run(L"/list:" + QuoteArgument(m_pkg.Temp() + L"\\printers.json") + L" /quiet").exitCode, 0u);
+
+    std::string bytes;
+    win::ReadWholeFile(loads, bytes);
+    const std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+    const std::wstring workspaces = WorkspaceRoot(m_pkg.Temp()) + L"\\";
+    size_t fromWorkspace = 0;
+    for (size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find(L'\n', at);
+        if (end == std::wstring::npos) end = text.size();
+        const std::wstring path = text.substr(at, end - at);
+        if (path.empty()) continue;
+        const bool copy = ::CompareStringOrdinal(path.c_str(), static_cast<int>(std::min(path.size(), workspaces.size())),
+                                                 workspaces.c_str(), static_cast<int>(workspaces.size()), TRUE) == CSTR_EQUAL;
+        EXPECT_TRUE(copy && path.ends_with(L"\\DER_ER.DLL")) << "loaded: " << win::toUtf8(path);
+        fromWorkspace += copy;
+    }
+    // Both runs looked for USB printers through the workspace's copy.
+    EXPECT_EQ(fromWorkspace, 2u) << win::toUtf8(text);
+}
+
 // A symbolic link made the way Wine keeps one: as a link of the host's file
 // system (Wine's own call for it makes nothing), by the host's ln, which a
 // program under Wine can start like any other.

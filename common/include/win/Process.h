@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,22 @@ std::wstring ProgramFolder();
 // A library from the system directory, by full path, so that neither the
 // working directory nor PATH can supply it. Empty when it cannot be loaded.
 Library LoadSystemLibrary(const wchar_t* fileName);
+
+// Restricts the libraries this process loads by name to the system
+// directory where the loader allows it (SetDefaultDllDirectories), and takes
+// the working directory out of the search everywhere. True when the loader
+// allowed it; on a loader without the call the program's own folder is still
+// searched first, so libraries loaded later must be loaded by full path
+// (LoadSystemLibrary) or be loaded so before (PreloadSystemLibraries).
+bool NarrowLibrarySearch();
+// Whether NarrowLibrarySearch could restrict the search to the system directory.
+bool LibrarySearchNarrowed();
+
+// Loads each from the system directory by full path and keeps it loaded for
+// the life of the process, so that a later load by name finds it loaded
+// instead of searching the program's folder; only where the search could
+// not be narrowed. The names of those that did not load.
+std::vector<std::wstring> PreloadSystemLibraries(std::initializer_list<const wchar_t*> fileNames);
 
 // An entry point of a loaded library as the function type it has; null when missing.
 template <typename F>

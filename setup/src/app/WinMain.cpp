@@ -2,9 +2,11 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <cstdlib>
+#include <delayimp.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "app/Unattended.h"
 #include "core/StartupOptions.h"
@@ -14,20 +16,26 @@
 #include "state/AppState.h"
 #include "state/Workspace.h"
 #include "ui/Forms.h"
+#include "win/Process.h"
 
 namespace {
+
+// The spooler's and the shell's libraries, loaded when first called, come
+// from the system directory by full path: on a loader that cannot narrow
+// the search, a load by name would look in the program's folder first.
+FARPROC WINAPI LoadDelayedFromSystem(unsigned notify, PDelayLoadInfo info) {
+    if (notify != dliNotePreLoadLibrary || !info || !info->szDll) return nullptr;
+    const std::string name = info->szDll;
+    win::Library library = win::LoadSystemLibrary(std::wstring(name.begin(), name.end()).c_str());
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void*>(library.release()));
+}
 
 // Libraries are looked up in the system directory only; our own are
 // loaded by full path, so nothing planted beside the program or in the
 // working directory is picked up.
 void NarrowDllSearch() {
-    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    auto setDefault = kernel ? reinterpret_cast<SetDefaultDllDirectoriesFn>(
-                                   reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")))
-                             : nullptr;
-    if (setDefault) setDefault(0x00000800 /*LOAD_LIBRARY_SEARCH_SYSTEM32*/);
-    ::SetDllDirectoryW(L"");
+    __pfnDliNotifyHook2 = &LoadDelayedFromSystem;
+    win::NarrowLibrarySearch();
 }
 
 // The parameters as the C runtime split them at start, by the platform's

@@ -22,7 +22,11 @@ constexpr DWORD kRegisteredNameSize = 512;
 const wchar_t kExchangeSection[] = L"Data";  // the flags go in; the answer comes back through core::ReadProbeAnswer
 
 win::Library TryLoad(const std::wstring& strDll) {
-    return win::Library(::LoadLibraryW(win::ExpandFileName(strDll).c_str()));
+    // Its imports that are no known system library: by full path first where
+    // the loader would look in the program's folder for them.
+    win::PreloadSystemLibraries({L"setupapi.dll", L"newdev.dll"});
+    // Beside it (the protected workspace) and the system directory, never the program's folder.
+    return win::Library(::LoadLibraryExW(win::ExpandFileName(strDll).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
 }
 
 win::Library LoadOrRaise(const std::wstring& strDll) {

@@ -15,6 +15,7 @@
 #include "system/Elevation.h"
 #include "system/Restart.h"
 #include "system/StepLog.h"
+#include "system/UsbPort.h"
 #include "win/Files.h"
 #include "win/Process.h"
 #include "win/Text.h"
@@ -218,6 +219,14 @@ TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     ExtractResource(L"DEVSETUPDLL", g_strDevSetupDll);
     ExtractResource(L"DEVSETUP64DLL", g_strDevSetup64Dll);
     ExtractResource(L"BRIDGE64EXE", g_strBridge64Exe);
+    // The package's USB printer library is loaded late and the package folder
+    // may be open to the user: the copy made now is the one that is loaded.
+    const std::wstring derEr = win::ProgramFolder() + L"DER_ER.DLL";
+    if (win::FileExists(derEr) && !::CopyFileW(derEr.c_str(), (g_strTempDir + L"\\DER_ER.DLL").c_str(), TRUE)) {
+        const DWORD e = ::GetLastError();
+        throw EStartupError(L"Cannot copy " + derEr + L":\r\n" + win::systemErrorText(e));
+    }
+    SetDerErFolder(g_strTempDir);
 
     g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
     if (!win::FileExists(g_strSetupIni)) {

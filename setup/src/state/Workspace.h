@@ -14,10 +14,10 @@ public:
 enum class TResLoadResult { Ready, SetupIniMissing };
 
 // Creates the workspace, extracts the language file and the helper
-// binaries, and loads Setup.Ini and the language file. Raises
-// EStartupError or core::EConfigError; a missing Setup.Ini has been
-// reported to the user (with `reportMissingIni`) when SetupIniMissing
-// comes back.
+// binaries, copies the package's DER_ER.DLL into it (loaded from there), and
+// loads Setup.Ini and the language file. Raises EStartupError or
+// core::EConfigError; a missing Setup.Ini has been reported to the user
+// (with `reportMissingIni`) when SetupIniMissing comes back.
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni = true);
 
 // The step log of interactive installs (and of unattended ones without

@@ -48,11 +48,23 @@ TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders) {
     BindFailed(ERROR_MOD_NOT_FOUND, kDerEr);
 }
 
+namespace {
+
+std::mutex g_derErLock;
+std::wstring g_derErFolder;  // empty: the program's folder
+
+}  // namespace
+
+void SetDerErFolder(const std::wstring& folder) {
+    const std::lock_guard<std::mutex> guard(g_derErLock);
+    g_derErFolder = folder;
+}
+
 const TDerErCalls& DerEr() {
-    static std::mutex lock;
     static TDerErCalls bound;
-    std::lock_guard<std::mutex> guard(lock);
-    if (!bound.USBPrintRefresh) bound = LoadDerErFrom({win::ProgramFolder(), win::SystemDirectory()});
+    const std::lock_guard<std::mutex> guard(g_derErLock);
+    if (!bound.USBPrintRefresh)
+        bound = LoadDerErFrom({g_derErFolder.empty() ? win::ProgramFolder() : g_derErFolder, win::SystemDirectory()});
     return bound;
 }
 

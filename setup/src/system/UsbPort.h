@@ -19,9 +19,15 @@ struct TDerErCalls {
 // loaded for the life of the process.
 TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders);
 
-// The process-wide binding, made at the first use from the program's folder
-// or else the system directory. Throws as LoadDerErFrom does; a failed
-// binding is tried again at the next use.
+// Where the process-wide binding looks first instead of the program's
+// folder: the protected workspace that holds the copy made at start, so the
+// library loaded late (first offline install, manager, listing) is the one
+// that was there at start, out of reach of programs without elevation.
+void SetDerErFolder(const std::wstring& folder);
+
+// The process-wide binding, made at the first use from that folder (the
+// program's folder until one is set) or else the system directory. Throws as
+// LoadDerErFrom does; a failed binding is tried again at the next use.
 const TDerErCalls& DerEr();
 
 // A USB printer attached now: the spooler's name of its port (at most 255

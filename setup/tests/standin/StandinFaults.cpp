@@ -4,6 +4,8 @@
 //     SetPrinter                  writing a queue's settings record
 //     SetDefaultPrinter           making a queue the default printer
 //     StartBridge                 starting the 64-bit bridge (as if it were missing)
+//     NoDllDirectories            narrowing the library search (as on a loader without
+//                                 SetDefaultDllDirectories)
 //   ORV_STANDIN_PROBE_LIMIT_MS  the bridge probe's limit in place of ten minutes
 // Only the stand-in installer is built with this file; the shipped one has
 // no such switch.
@@ -12,6 +14,7 @@
 #include <cwchar>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "../SpoolerFaults.h"
 #include "state/AppState.h"
@@ -52,9 +55,22 @@ BOOL WINAPI RefusingCreateProcess(LPCWSTR application, LPWSTR commandLine, LPSEC
     return g_createProcess(application, commandLine, process, thread, inherit, flags, environment, directory, startup, info);
 }
 
+using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+const GetProcAddressFn g_getProcAddress = reinterpret_cast<GetProcAddressFn>(
+    reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
+
+FARPROC WINAPI GetProcAddressOfAnOldLoader(HMODULE module, LPCSTR name) {
+    // A name, not an ordinal (those fit in the low word).
+    if (reinterpret_cast<ULONG_PTR>(name) > 0xFFFF && std::string_view(name) == "SetDefaultDllDirectories") {
+        ::SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    return g_getProcAddress(module, name);
+}
+
 struct TFaults {
     std::unique_ptr<spoolerfaults::TSettingsFaults> settings;
-    std::unique_ptr<testenv::ImportHook> bridge;
+    std::unique_ptr<testenv::ImportHook> bridge, oldLoader;
 };
 
 // Installed before the program's own code runs, for the whole run.
@@ -67,6 +83,9 @@ const TFaults g_faults = [] {
     if (Listed(list, L"StartBridge"))
         faults.bridge = std::make_unique<testenv::ImportHook>(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateProcessW",
                                                               reinterpret_cast<const void*>(&RefusingCreateProcess));
+    if (Listed(list, L"NoDllDirectories"))
+        faults.oldLoader = std::make_unique<testenv::ImportHook>(::GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
+                                                                 reinterpret_cast<const void*>(&GetProcAddressOfAnOldLoader));
     const std::wstring limit = Env(L"ORV_STANDIN_PROBE_LIMIT_MS");
     if (!limit.empty()) g_dwBridgeProbeLimitMs = static_cast<DWORD>(std::wcstoul(limit.c_str(), nullptr, 10));
     return faults;
