@@ -93,6 +93,10 @@ void TLangOptions::LoadGlobalStrings() {
          L"A program without administrator rights holds the name of the installation lock, so no installation can "
          L"start safely. Please restart Windows, then install again.",
          true},
+        {&strInstaller::NotOpenedElevated, L"NotOpenedElevated",
+         L"It was not opened: the installer runs with administrator rights and opens no document, link or program "
+         L"with them, and no desktop of the signed-in user could open it. You will find it here:\\r\\n%s",
+         true},
         {&strInstaller::NameNotPassable, L"NameNotPassable",
          L"%s was left as it is: its name has a double quote (\"), which cannot be handed safely to the system's "
          L"printer tools. Please rename it without the double quote in the printer's properties, then try again.",

@@ -48,12 +48,17 @@ enum TEntry { PT200, TH80, PT200N, TH58, PT300 };
 std::wstring ProgramFolder() { return win::ProgramFolder(); }
 
 // Waits for the text editor's window of a document the shell opened (in
-// the editor's own process) and closes it; false when none came.
-bool CloseEditorOf(const wchar_t* document) {
-    HWND editor = testenv::WaitForTopWindow({0, L"Notepad", document}, 20000);
-    if (!editor) return false;
+// the editor's own process) and closes it: who started the editor (the
+// desktop shell, never the installer, which runs with administrator
+// rights), or empty when no editor came.
+std::wstring CloseEditorOf(const wchar_t* document, DWORD ms = 20000) {
+    HWND editor = testenv::WaitForTopWindow({0, L"Notepad", document}, ms);
+    if (!editor) return {};
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(editor, &process);
+    const std::wstring opener = ParentProcessName(process);
     ::PostMessageW(editor, WM_CLOSE, 0, 0);
-    return true;
+    return opener.empty() ? L"(unknown)" : opener;
 }
 
 // The installer (by default the build carrying the stand-in libraries) on a
@@ -164,8 +169,10 @@ TEST_F(MainWindow, SelectingAndDeselectingShowTheEntry) {
     EXPECT_EQ(run.Text(kHintsId), L"Hints : left click the mouse to select a driver.");
 }
 
-// The guide link opens the entry's document with the shell (in the text
-// editor's own process); the link of a document the entry does not have is off.
+// The guide link opens the entry's document as the signed-in user: the
+// installer runs with administrator rights (as under Wine), so the desktop
+// shell's process opens it (in the text editor's own process); the link of a
+// document the entry does not have is off.
 TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
@@ -173,7 +180,44 @@ TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
     HWND guide = run.Item(kGuideId);
     ::PostMessageW(guide, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ::PostMessageW(guide, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    EXPECT_TRUE(CloseEditorOf(L"InstallGuide")) << "the installation guide did not open";
+    EXPECT_EQ(CloseEditorOf(L"InstallGuide"), L"explorer.exe") << "the installation guide was not opened by the desktop shell";
+}
+
+// Where no desktop shell answers, nothing is opened with administrator
+// rights: the window says where the document is, in each language.
+TEST_F(MainWindow, WithoutADesktopShellTheGuideIsNotOpenedButFound) {
+    EnvSwitch noDesktop(L"ORV_STANDIN_FAULTS", L"NoDesktopShell");
+    struct Case {
+        const wchar_t* language;
+        std::wstring text, caption;  // the text up to the path, which follows it
+    };
+    const Case cases[] = {
+        {L"EN",
+         L"It was not opened: the installer runs with administrator rights and opens no document, link or program with "
+         L"them, and no desktop of the signed-in user could open it. You will find it here:\r\n",
+         L"Notice"},
+        {L"SC", L"未打开：安装程序以管理员权限运行，不会以该权限打开任何文档、链接或程序，且已登录用户的桌面无法打开它。它在这里：\r\n",
+         L"提示"},
+        {L"TC", L"未開啟：安裝程式以系統管理員權限執行，不會以該權限開啟任何文件、連結或程式，且已登入使用者的桌面無法開啟它。它在這裡：\r\n",
+         L"提示"},
+    };
+    const std::wstring shots = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        TInstallerRun run(c.language);
+        ASSERT_TRUE(run.Ready());
+        HWND guide = run.Item(kGuideId);
+        ::PostMessageW(guide, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessageW(guide, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        const auto box = run.Box();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.text + run.Package() + L"\\Docs\\InstallGuide.txt");
+        EXPECT_EQ(box->caption, c.caption);
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(box->window, shots + L"not_opened_" + c.language + L".bmp"));  // for a person to look at
+        TInstallerRun::Press(*box, IDOK);
+        EXPECT_EQ(CloseEditorOf(L"InstallGuide", 2000), L"") << "opened all the same";
+    }
 }
 
 TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
@@ -375,7 +419,7 @@ TEST_F(MainWindow, AUsbPrinterWithoutAQueueGetsItAndTheFollowUpDocumentOpens) {
     EXPECT_EQ(GetPrinterPort(L"Orvandel TH-58"), port);
 
     // The entry's AfterRun, a text document, was opened by the shell (in the text editor's own process).
-    EXPECT_TRUE(CloseEditorOf(L"TH-58 Quick Setup")) << "the follow-up document did not open";
+    EXPECT_EQ(CloseEditorOf(L"TH-58 Quick Setup"), L"explorer.exe") << "the follow-up document was not opened by the desktop shell";
 }
 
 TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {

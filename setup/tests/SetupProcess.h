@@ -2,6 +2,7 @@
 // windows, so tests can see what a user would see.
 #pragma once
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <optional>
 #include <set>
@@ -72,6 +73,25 @@ inline std::set<std::wstring> ListFolder(const std::wstring& dir, bool foldersOn
 }
 
 inline std::set<std::wstring> ListFolders(const std::wstring& dir) { return ListFolder(dir, true); }
+
+// The file name of the process that started the process `id` ("explorer.exe"),
+// from the system's list of processes; empty when either is not found.
+inline std::wstring ParentProcessName(DWORD id) {
+    const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return {};
+    DWORD parent = 0;
+    std::wstring name;
+    PROCESSENTRY32W entry{};
+    for (int pass = 0; pass < 2; ++pass) {
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+            if (pass == 0 && entry.th32ProcessID == id) parent = entry.th32ParentProcessID;
+            if (pass == 1 && parent && entry.th32ProcessID == parent) name = entry.szExeFile;
+        }
+    }
+    ::CloseHandle(snapshot);
+    return name;
+}
 
 using testenv::WindowClass;
 using testenv::WindowText;

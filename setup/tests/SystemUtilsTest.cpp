@@ -1,7 +1,8 @@
-// Hidden console commands, token privileges and the USB port search through DER_ER.DLL.
+// Hidden console commands, token privileges, the shell's "open" and the USB port search through DER_ER.DLL.
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <shellapi.h>
 
 #include <gtest/gtest.h>
 
@@ -18,11 +19,14 @@
 #include "system/PortMonitor.h"
 #include "system/PrinterQueues.h"
 #include "system/Restart.h"
+#include "system/Shell.h"
 #include "system/UsbPort.h"
 #include "testing/ImportHook.h"
 #include "testing/TempFiles.h"
 #include "testing/WineTestEnv.h"
+#include "win/Files.h"
 #include "win/Process.h"
+#include "win/Text.h"
 
 namespace {
 
@@ -34,6 +38,56 @@ std::wstring Joined(const std::vector<std::wstring>& items) {
     std::wstring all;
     for (const auto& i : items) all += i;
     return all;
+}
+
+// A file type: what it names runs when a document of the type is opened.
+// On Windows any program of the user may add one in front of the machine's
+// (HKCU\Software\Classes); Wine reads only the merged root's own keys, so
+// the test writes it there.
+class TUserFileType {
+public:
+    TUserFileType(const std::wstring& extension, const std::wstring& command)
+        : m_extension(extension), m_type(L"OrvandelTestDocument") {
+        Set(m_extension, L"OrvandelTestDocument");
+        Set(m_type + L"\\shell\\open\\command", command);
+    }
+    ~TUserFileType() {
+        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, m_extension.c_str());
+        ::RegDeleteTreeW(HKEY_CLASSES_ROOT, m_type.c_str());
+    }
+
+private:
+    static void Set(const std::wstring& key, const std::wstring& value) {
+        ::RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value.c_str(),
+                          static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    }
+    std::wstring m_extension, m_type;
+};
+
+// The installer runs with administrator rights (Wine gives every program
+// the full token), so a document is handed to the desktop shell's process
+// and the program the user's file type names runs there, as the user; the
+// installer never starts it itself. A type no program opens is reported.
+TEST(ShellOpen, TheUsersFileTypesNeverRunWithTheInstallersRights) {
+    ASSERT_TRUE(IsElevated());
+    const testenv::TempFolder dir;
+    const std::wstring document = dir.Path() + L"\\guide.orvdoc", record = dir.Path() + L"\\opened.txt";
+    setuptest::WriteText(document, "guide");
+    const TUserFileType type(L".orvdoc", Fixture(L"opened \"" + record + L"\" \"%1\""));
+
+    EXPECT_GT(ShellOpen(nullptr, document), 32);
+    std::string bytes;
+    ASSERT_TRUE(testenv::WaitFor([&] { return win::ReadWholeFile(record, bytes) && !bytes.empty(); }, 20000)) << "nothing was opened";
+    const std::wstring line = win::fromUtf8(bytes);
+    const std::wstring opener = line.substr(0, line.find(L'\t'));
+    EXPECT_EQ(opener, L"explorer.exe") << win::toUtf8(line);
+    EXPECT_NE(line.find(L"\t" + std::to_wstring(::GetCurrentProcessId()) + L"\t"), 0u);
+    EXPECT_NE(line.find(document), std::wstring::npos) << win::toUtf8(line);
+
+    // No program opens this type: said so, and nothing runs.
+    const std::wstring orphan = dir.Path() + L"\\notes.orvnothing";
+    setuptest::WriteText(orphan, "notes");
+    EXPECT_EQ(ShellOpen(nullptr, orphan), SE_ERR_NOASSOC);
 }
 
 TEST(RunCMD, CapturesWhatTheCommandWrites) {

@@ -59,6 +59,8 @@ std::wstring AnswerName(int answer) {
 // The engine's host without a window: questions get the administrator's
 // answer (with /quiet) or a box of their own; the bridge reports to a
 // message-only window of this thread.
+void Tell(const core::UnattendedOptions& options, const std::wstring& text, UINT icon);
+
 class TUnattendedHost final : public IInstallHost {
 public:
     explicit TUnattendedHost(const core::UnattendedOptions& options) : m_options(options) {}
@@ -112,7 +114,9 @@ public:
             steplog::Write(L"Follow-up not opened: no window is shown with /quiet.");
             return;
         }
-        ShellOpen(nullptr, file);
+        if (ShellOpen(nullptr, file) == kShellNotOpenedElevated)
+            Tell(m_options, core::FormatDialogText(g_strInstaller.NotOpenedElevated, {win::ExpandFileName(file)}),
+                 MB_ICONINFORMATION);
     }
     void EndProgram() override { m_restartStarted = true; }
     void InstallReported(const TInstallReport& report) override { m_report = report; }

@@ -5,8 +5,8 @@
 
 #include "engine/OnlineInstall.h"
 #include "forms/ControlIds.h"
+#include "forms/UserShell.h"
 #include "state/AppState.h"
-#include "system/Shell.h"
 #include "ui/Messages.h"
 #include "ui/Waits.h"
 #include "win/Handle.h"
@@ -285,7 +285,7 @@ void TFormInstalling::RetryInstall(bool onlinePrompt) {
     m_retry = onlinePrompt;
 }
 
-void TFormInstalling::OpenFile(const std::wstring& file) { ShellOpen(Handle(), file); }
+void TFormInstalling::OpenFile(const std::wstring& file) { OpenForUser(Handle(), file); }
 
 void TFormInstalling::EndProgram() {
     // Windows is restarting: the program's loops end.

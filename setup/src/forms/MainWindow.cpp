@@ -14,9 +14,9 @@
 #include "forms/InstallLock.h"
 #include "forms/ManagerWindow.h"
 #include "forms/SplashWindow.h"
+#include "forms/UserShell.h"
 #include "state/AppState.h"
 #include "system/Restart.h"
-#include "system/Shell.h"
 #include "system/StepLog.h"
 #include "ui/Messages.h"
 #include "ui/Waits.h"
@@ -384,7 +384,7 @@ void TFormMain::btnPrinterManagerClick() { m_manager.Get().ShowModal(); }
 
 void TFormMain::OpenDocument(const std::wstring& document) {
     if (m_iSelect < 0 || document.empty()) return;
-    ShellOpen(Handle(), document);  // the shell's answer is not looked at
+    OpenForUser(Handle(), document);
 }
 
 void TFormMain::lblReadGuideClick() {
@@ -425,7 +425,7 @@ void TFormMain::LblMouseLeave(HWND label) {
 }
 
 void TFormMain::imgLogoClick() {
-    if (!m_strLogoURL.empty()) ShellOpen(Handle(), m_strLogoURL);
+    if (!m_strLogoURL.empty()) OpenForUser(Handle(), m_strLogoURL);
 }
 
 void TFormMain::imgLogoMouseMove() {
@@ -554,7 +554,7 @@ void TFormMain::ArmBridgeWatchdog(bool on) {
 
 void TFormMain::RetryInstall(bool onlinePrompt) { m_pendingRetry = onlinePrompt; }
 
-void TFormMain::OpenFile(const std::wstring& file) { ShellOpen(Handle(), file); }
+void TFormMain::OpenFile(const std::wstring& file) { OpenForUser(Handle(), file); }
 
 void TFormMain::EndProgram() {
     // Windows is restarting: the message loop ends once the install has returned.

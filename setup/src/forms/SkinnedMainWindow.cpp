@@ -9,8 +9,9 @@
 #include "core/StartupOptions.h"
 #include "forms/InstallLock.h"
 #include "forms/ManagerWindow.h"
-#include "state/AppState.h"
+#include "forms/UserShell.h"
 #include "system/Shell.h"
+#include "state/AppState.h"
 #include "win/Files.h"
 #include "win/Handle.h"
 
@@ -249,11 +250,11 @@ void TFormMainV2::OpenButtonLink(const std::wstring& link) {
                       MB_OK | MB_ICONERROR);
         return;
     }
-    const INT_PTR result = ShellOpen(Handle(), link, L"Open");
-    if (result >= 32) return;
+    const INT_PTR result = OpenForUser(Handle(), link, L"Open");
+    if (result >= 32 || result == kShellNotOpenedElevated) return;
     const std::wstring folder = LinkFolder(link);
     if (result != SE_ERR_NOASSOC) {
-        ShellOpen(Handle(), folder);
+        OpenForUser(Handle(), folder);
         return;
     }
     // No program opens files of this type: say so, offer the PDF reader's installer, open the folder.
@@ -262,20 +263,20 @@ void TFormMainV2::OpenButtonLink(const std::wstring& link) {
     if (core::UpperAscii(extension) != L"PDF") {
         ::MessageBoxW(Handle(), core::FormatDialogText(g_strInstaller.NotFileReaderInstall, {extension}).c_str(),
                       errorTitle.c_str(), MB_OK | MB_ICONERROR);
-        ShellOpen(Handle(), folder);
+        OpenForUser(Handle(), folder);
         return;
     }
     const std::wstring reader = SkinnedEntry().PDFReader;
     if (!reader.empty() && win::FileExists(reader)) {
         if (::MessageBoxW(Handle(), g_strInstaller.NotPDFReaderInstall.c_str(), errorTitle.c_str(),
                           MB_YESNO | MB_ICONWARNING) == IDYES)
-            ShellOpen(Handle(), reader);
+            OpenForUser(Handle(), reader);
         else
-            ShellOpen(Handle(), folder);
+            OpenForUser(Handle(), folder);
         return;
     }
     ::MessageBoxW(Handle(), g_strInstaller.NotPDFReaderInstall2.c_str(), errorTitle.c_str(), MB_OK | MB_ICONWARNING);
-    ShellOpen(Handle(), folder);
+    OpenForUser(Handle(), folder);
 }
 
 // --- painting and the mouse ----------------------------------------------------------

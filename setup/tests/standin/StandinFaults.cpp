@@ -6,6 +6,7 @@
 //     StartBridge                 starting the 64-bit bridge (as if it were missing)
 //     NoDllDirectories            narrowing the library search (as on a loader without
 //                                 SetDefaultDllDirectories)
+//     NoDesktopShell              reaching the desktop shell (as for a service account)
 //   ORV_STANDIN_PROBE_LIMIT_MS  the bridge probe's limit in place of ten minutes
 // Only the stand-in installer is built with this file; the shipped one has
 // no such switch.
@@ -59,18 +60,24 @@ using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
 const GetProcAddressFn g_getProcAddress = reinterpret_cast<GetProcAddressFn>(
     reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetProcAddress")));
 
-FARPROC WINAPI GetProcAddressOfAnOldLoader(HMODULE module, LPCSTR name) {
+// The calls GetProcAddress does not find for the program: set once, before it runs.
+bool g_hideDllDirectories = false, g_hideComObjects = false;
+
+FARPROC WINAPI GetProcAddressHiding(HMODULE module, LPCSTR name) {
     // A name, not an ordinal (those fit in the low word).
-    if (reinterpret_cast<ULONG_PTR>(name) > 0xFFFF && std::string_view(name) == "SetDefaultDllDirectories") {
-        ::SetLastError(ERROR_PROC_NOT_FOUND);
-        return nullptr;
+    if (reinterpret_cast<ULONG_PTR>(name) > 0xFFFF) {
+        const std::string_view call = name;
+        if ((g_hideDllDirectories && call == "SetDefaultDllDirectories") || (g_hideComObjects && call == "CoCreateInstance")) {
+            ::SetLastError(ERROR_PROC_NOT_FOUND);
+            return nullptr;
+        }
     }
     return g_getProcAddress(module, name);
 }
 
 struct TFaults {
     std::unique_ptr<spoolerfaults::TSettingsFaults> settings;
-    std::unique_ptr<testenv::ImportHook> bridge, oldLoader;
+    std::unique_ptr<testenv::ImportHook> bridge, hiding;
 };
 
 // Installed before the program's own code runs, for the whole run.
@@ -83,9 +90,11 @@ const TFaults g_faults = [] {
     if (Listed(list, L"StartBridge"))
         faults.bridge = std::make_unique<testenv::ImportHook>(::GetModuleHandleW(nullptr), "kernel32.dll", "CreateProcessW",
                                                               reinterpret_cast<const void*>(&RefusingCreateProcess));
-    if (Listed(list, L"NoDllDirectories"))
-        faults.oldLoader = std::make_unique<testenv::ImportHook>(::GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
-                                                                 reinterpret_cast<const void*>(&GetProcAddressOfAnOldLoader));
+    g_hideDllDirectories = Listed(list, L"NoDllDirectories");
+    g_hideComObjects = Listed(list, L"NoDesktopShell");
+    if (g_hideDllDirectories || g_hideComObjects)
+        faults.hiding = std::make_unique<testenv::ImportHook>(::GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
+                                                              reinterpret_cast<const void*>(&GetProcAddressHiding));
     const std::wstring limit = Env(L"ORV_STANDIN_PROBE_LIMIT_MS");
     if (!limit.empty()) g_dwBridgeProbeLimitMs = static_cast<DWORD>(std::wcstoul(limit.c_str(), nullptr, 10));
     return faults;
