@@ -61,9 +61,11 @@ TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.WaitExit(), 0u);
     EXPECT_FALSE(win::DirectoryExists(ws));
-    // The empty file that named the workspace stays in the temporary folder.
+    // The empty file that reserved the workspace's name is gone too, and it
+    // never was in the temporary folder itself.
     const std::wstring stem = ws.substr(ws.find_last_of(L'\\') + 1);
-    EXPECT_TRUE(win::FileExists(temp.Path() + L"\\" + stem + L".tmp"));
+    EXPECT_FALSE(win::FileExists(ws + L".tmp"));
+    EXPECT_FALSE(win::FileExists(temp.Path() + L"\\" + stem + L".tmp"));
 }
 
 TEST(Startup, TwoInstancesGetTwoWorkspacesAndNoResourceCopyWithoutTheFolder) {

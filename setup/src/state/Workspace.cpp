@@ -240,6 +240,8 @@ TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
 }
 
 void ResUnload() {
+    // A library still loaded from the workspace cannot be deleted with it.
+    UnloadDerEr();
     if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);
 }
 

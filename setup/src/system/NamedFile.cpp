@@ -106,15 +106,20 @@ TNamedFile OpenNamedFile(const std::wstring& path, TNamedFileMode mode, unsigned
         if (folder.size() > 2) f.refusal = Refusal(dir.get(), folder, true);
         if (!f.refusal.empty()) return f;
     }
-    f.handle.reset(::CreateFileW(f.path.c_str(), access | checks | DELETE, kShare, nullptr, CREATE_NEW, flags, nullptr));
+    // Without the right to delete it unless the caller asks for it: a handle
+    // with it stops others from opening the file to read it (a log is read
+    // while it is written).
+    f.handle.reset(::CreateFileW(f.path.c_str(), access | checks, kShare, nullptr, CREATE_NEW, flags, nullptr));
     if (!f.handle) {
         f.error = ::GetLastError();
         return f;
     }
     f.refusal = Refusal(f.handle.get(), f.path, false);
     if (!f.refusal.empty()) {
-        DeleteByHandle(f.handle.get());
+        // Its folder was the named one a moment ago: the new file goes again.
+        if (access & DELETE) DeleteByHandle(f.handle.get());
         f.handle.reset();
+        if (!(access & DELETE)) ::DeleteFileW(f.path.c_str());
     }
     return f;
 }
@@ -131,7 +136,7 @@ bool ReplaceNamedFile(const std::wstring& path, const std::string& bytes, std::w
     }
     existing.handle.reset();
     const std::wstring temp = existing.path + L".~" + std::to_wstring(::GetCurrentProcessId());
-    TNamedFile fresh = OpenNamedFile(temp, TNamedFileMode::CreateNew, GENERIC_WRITE);
+    TNamedFile fresh = OpenNamedFile(temp, TNamedFileMode::CreateNew, GENERIC_WRITE | DELETE);
     if (!fresh.handle) {
         refusal = fresh.refusal;
         error = fresh.error;

@@ -22,7 +22,8 @@ struct TNamedFile {
 // last part, and refused when it is a link, has more than one name (a hard
 // link), or its final path differs from the named one (a link or junction
 // in a folder of the path). A file this call made and then refused is
-// deleted again. `access` is added to what the checks need.
+// deleted again. `access` is added to what the checks need; a new file's
+// handle has the right to delete it only when `access` asks for it.
 TNamedFile OpenNamedFile(const std::wstring& path, TNamedFileMode mode, unsigned long access);
 
 // Writes the bytes to the file the path names through a new file beside it

@@ -36,6 +36,7 @@ TDerErCalls LoadDerErFrom(const std::vector<std::wstring>& folders) {
         HMODULE module = ::LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
         if (!module) BindFailed(::GetLastError(), path);
         TDerErCalls calls;
+        calls.module = module;
         calls.USBPrintRefresh = win::GetProc<decltype(calls.USBPrintRefresh)>(module, "USBPrintRefresh");
         calls.GetUSBHWID = win::GetProc<decltype(calls.GetUSBHWID)>(module, "GetUSBHWID");
         if (!calls.USBPrintRefresh || !calls.GetUSBHWID) {
@@ -52,6 +53,7 @@ namespace {
 
 std::mutex g_derErLock;
 std::wstring g_derErFolder;  // empty: the program's folder
+TDerErCalls g_derEr;
 
 }  // namespace
 
@@ -61,11 +63,16 @@ void SetDerErFolder(const std::wstring& folder) {
 }
 
 const TDerErCalls& DerEr() {
-    static TDerErCalls bound;
     const std::lock_guard<std::mutex> guard(g_derErLock);
-    if (!bound.USBPrintRefresh)
-        bound = LoadDerErFrom({g_derErFolder.empty() ? win::ProgramFolder() : g_derErFolder, win::SystemDirectory()});
-    return bound;
+    if (!g_derEr.USBPrintRefresh)
+        g_derEr = LoadDerErFrom({g_derErFolder.empty() ? win::ProgramFolder() : g_derErFolder, win::SystemDirectory()});
+    return g_derEr;
+}
+
+void UnloadDerEr() {
+    const std::lock_guard<std::mutex> guard(g_derErLock);
+    if (g_derEr.module) ::FreeLibrary(g_derEr.module);
+    g_derEr = {};
 }
 
 std::vector<TAttachedUsbPrinter> AttachedUsbPrinters() {

@@ -9,6 +9,7 @@
 
 // The two calls of DER_ER.DLL (__stdcall, undecorated names).
 struct TDerErCalls {
+    HMODULE module = nullptr;
     int(WINAPI* USBPrintRefresh)() = nullptr;
     int(WINAPI* GetUSBHWID)(int index, char* port, int portSize, char* deviceId, int deviceIdSize) = nullptr;
 };
@@ -29,6 +30,10 @@ void SetDerErFolder(const std::wstring& folder);
 // program's folder until one is set) or else the system directory. Throws as
 // LoadDerErFrom does; a failed binding is tried again at the next use.
 const TDerErCalls& DerEr();
+
+// Unloads the process-wide binding, so the workspace's copy of the library
+// can be deleted as the program ends; a later use binds it again.
+void UnloadDerEr();
 
 // A USB printer attached now: the spooler's name of its port (at most 255
 // characters) and how it describes itself.
