@@ -81,14 +81,14 @@ TNamedFile OpenNamedFile(const std::wstring& path, TNamedFileMode mode, unsigned
     }
     const DWORD checks = FILE_READ_ATTRIBUTES | SYNCHRONIZE;
     const DWORD flags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
-    if (mode == TNamedFileMode::Append) {
+    if (mode != TNamedFileMode::CreateNew) {
         f.handle.reset(::CreateFileW(f.path.c_str(), access | checks, kShare, nullptr, OPEN_EXISTING, flags, nullptr));
         if (f.handle) {
             f.refusal = Refusal(f.handle.get(), f.path, false);
             if (!f.refusal.empty()) f.handle.reset();
             return f;
         }
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND) {
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND || mode == TNamedFileMode::Existing) {
             f.error = ::GetLastError();
             return f;
         }
@@ -128,7 +128,7 @@ bool ReplaceNamedFile(const std::wstring& path, const std::string& bytes, std::w
     refusal.clear();
     error = 0;
     // What stands at the name now may be replaced, never written through.
-    TNamedFile existing = OpenNamedFile(path, TNamedFileMode::Append, 0);
+    TNamedFile existing = OpenNamedFile(path, TNamedFileMode::Existing, 0);
     if (!existing.refusal.empty() || (existing.error && existing.error != ERROR_FILE_NOT_FOUND)) {
         refusal = existing.refusal;
         error = existing.error;

@@ -5,9 +5,9 @@
 
 #include "win/Handle.h"
 
-// How a named file is opened: appended to (kept, created when missing), or
-// made new (it must not exist yet).
-enum class TNamedFileMode { Append, CreateNew };
+// How a named file is opened: appended to (kept, created when missing),
+// made new (it must not exist yet), or only when it exists (to look at it).
+enum class TNamedFileMode { Append, CreateNew, Existing };
 
 struct TNamedFile {
     win::FileHandle handle;  // open on success
