@@ -115,7 +115,7 @@ public:
             return;
         }
         if (ShellOpen(nullptr, file) == kShellNotOpenedElevated)
-            Tell(m_options, core::FormatDialogText(g_strInstaller.NotOpenedElevated, {win::ExpandFileName(file)}),
+            Tell(m_options, core::FormatDialogText(g_strInstaller.NotOpenedElevated, {ShellTarget(file)}),
                  MB_ICONINFORMATION);
     }
     void EndProgram() override { m_restartStarted = true; }

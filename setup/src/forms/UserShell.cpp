@@ -4,13 +4,11 @@
 #include "core/DialogFormat.h"
 #include "state/AppState.h"
 #include "system/Shell.h"
-#include "win/Files.h"
 
 INT_PTR OpenForUser(HWND owner, const std::wstring& target, const wchar_t* verb) {
     const INT_PTR result = ShellOpen(owner, target, verb);
     if (result == kShellNotOpenedElevated) {
-        const std::wstring where = target.find(L"://") != std::wstring::npos ? target : win::ExpandFileName(target);
-        ::MessageBoxW(owner, core::FormatDialogText(g_strInstaller.NotOpenedElevated, {where}).c_str(),
+        ::MessageBoxW(owner, core::FormatDialogText(g_strInstaller.NotOpenedElevated, {ShellTarget(target)}).c_str(),
                       g_strInstaller.NoticeTitle.c_str(), MB_OK | MB_ICONINFORMATION);
     }
     return result;

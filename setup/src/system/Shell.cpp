@@ -133,19 +133,19 @@ HRESULT OpenThroughDesktopShell(const TShellCalls& calls, const std::wstring& ta
     return shell->ShellExecute(file.get(), noArguments, noFolder, operationArg, show);
 }
 
-bool IsWebAddress(const std::wstring& target) {
-    const size_t colon = target.find(L"://");
-    return colon != std::wstring::npos && colon > 1;
-}
-
 }  // namespace
+
+std::wstring ShellTarget(const std::wstring& target) {
+    const size_t colon = target.find(L"://");
+    return colon != std::wstring::npos && colon > 1 ? target : win::ExpandFileName(target);
+}
 
 INT_PTR ShellOpen(HWND owner, const std::wstring& target, const wchar_t* verb) {
     const TShellCalls& calls = ShellCalls();
     if (!calls.shellExecute) return 0;
     const TComScope com(calls);
     // A file by its full path: nothing is looked for in the working folder or on PATH.
-    const std::wstring what = IsWebAddress(target) ? target : win::ExpandFileName(target);
+    const std::wstring what = ShellTarget(target);
     if (!IsElevated()) return reinterpret_cast<INT_PTR>(calls.shellExecute(owner, verb, what.c_str(), L"", nullptr, SW_SHOWNORMAL));
 
     // With administrator rights this process never runs what the user's file

@@ -20,3 +20,6 @@ constexpr INT_PTR kShellNotOpenedElevated = 1;
 // result: above 32 means success; SE_ERR_NOASSOC when no program opens files
 // of its type; 0 when the shell library cannot be bound.
 INT_PTR ShellOpen(HWND owner, const std::wstring& target, const wchar_t* verb = L"open");
+
+// What ShellOpen hands on: a web address as it is, a file by its full path.
+std::wstring ShellTarget(const std::wstring& target);
