@@ -145,8 +145,6 @@ bool NarrowLibrarySearch() {
     return g_searchNarrowed;
 }
 
-bool LibrarySearchNarrowed() { return g_searchNarrowed; }
-
 std::vector<std::wstring> PreloadSystemLibraries(std::initializer_list<const wchar_t*> fileNames) {
     std::vector<std::wstring> missing;
     if (g_searchNarrowed) return missing;

@@ -28,8 +28,6 @@ Library LoadSystemLibrary(const wchar_t* fileName);
 // searched first, so libraries loaded later must be loaded by full path
 // (LoadSystemLibrary) or be loaded so before (PreloadSystemLibraries).
 bool NarrowLibrarySearch();
-// Whether NarrowLibrarySearch could restrict the search to the system directory.
-bool LibrarySearchNarrowed();
 
 // Loads each from the system directory by full path and keeps it loaded for
 // the life of the process, so that a later load by name finds it loaded
