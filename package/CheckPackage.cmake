@@ -171,6 +171,18 @@ else()
 endif()
 file(REMOVE_RECURSE "${WORK_DIR}")
 
+# The listing's schema ships as the repository has it.
+set(schema "${PACKAGE_DIR}/Docs/listing.schema.json")
+if(NOT EXISTS "${schema}")
+  fail("Docs/listing.schema.json is missing")
+else()
+  file(SHA256 "${schema}" shipped_schema)
+  file(SHA256 "${SOURCE_DIR}/package/listing.schema.json" source_schema)
+  if(NOT shipped_schema STREQUAL source_schema)
+    fail("Docs/listing.schema.json differs from package/listing.schema.json")
+  endif()
+endif()
+
 list(LENGTH files n_files)
 list(LENGTH binaries n_binaries)
 message(STATUS "${n_files} files, ${n_binaries} binaries, compared with ${n_forbidden} test files")

@@ -9,7 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
   wine wine64 wine32:i386
   xvfb xauth x11-utils imagemagick fonts-wqy-microhei locales
-  file procps nlohmann-json3-dev
+  file procps nlohmann-json3-dev python3 python3-jsonschema
 )
 
 sudo_cmd=()

@@ -97,6 +97,10 @@ void TLangOptions::LoadGlobalStrings() {
          L"It was not opened: the installer runs with administrator rights and opens no document, link or program "
          L"with them, and no desktop of the signed-in user could open it. You will find it here:\\r\\n%s",
          true},
+        {&strInstaller::SpoolerNotRunning, L"SpoolerNotRunning",
+         L"The Print Spooler service is not running, so no printer can be installed or changed (%s). Please start the "
+         L"Print Spooler service (Services, or \"net start spooler\" as an administrator), then run Setup again.",
+         true},
         {&strInstaller::NameNotPassable, L"NameNotPassable",
          L"%s was left as it is: its name has a double quote (\"), which cannot be handed safely to the system's "
          L"printer tools. Please rename it without the double quote in the printer's properties, then try again.",

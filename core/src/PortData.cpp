@@ -15,7 +15,7 @@ void CopyCut(char16_t (&field)[N], std::wstring_view text) {
 
 }  // namespace
 
-PORT_DATA_1 MakeRawTcpPortData(std::wstring_view portName, std::wstring_view host) {
+PORT_DATA_1 MakeRawTcpPortData(std::wstring_view portName, std::wstring_view host, uint32_t number) {
     PORT_DATA_1 d{};
     CopyCut(d.sztPortName, portName);
     d.dwVersion = 1;
@@ -23,8 +23,15 @@ PORT_DATA_1 MakeRawTcpPortData(std::wstring_view portName, std::wstring_view hos
     d.cbSize = sizeof(PORT_DATA_1);
     CopyCut(d.sztHostAddress, host);
     CopyCut(d.sztIPAddress, host);
-    d.dwPortNumber = 9100;
+    d.dwPortNumber = number;
     d.dwSNMPEnabled = 0;
+    return d;
+}
+
+DELETE_PORT_DATA_1 MakeDeletePortData(std::wstring_view portName) {
+    DELETE_PORT_DATA_1 d{};
+    CopyCut(d.psztPortName, portName);
+    d.dwVersion = 1;
     return d;
 }
 

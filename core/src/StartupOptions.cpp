@@ -38,8 +38,8 @@ bool HasControlCharacter(const std::wstring& s) {
 // after the fault gets the description).
 void ParseSwitches(const std::vector<std::wstring>& params, size_t first, UnattendedOptions& o) {
     struct Seen {
-        bool install = false, remove = false, port = false, log = false, list = false, usage = false, quiet = false,
-             noRestart = false;
+        bool install = false, remove = false, detect = false, port = false, log = false, list = false, usage = false,
+             quiet = false, noRestart = false, reinstall = false;
     } seen;
     int actions = 0;
     auto fail = [&o](std::wstring text) {
@@ -94,6 +94,11 @@ void ParseSwitches(const std::vector<std::wstring>& params, size_t first, Unatte
                 o.queue = value;
                 act(UnattendedAction::Remove);
             }
+        } else if (name == L"/DETECT") {
+            if (take(seen.detect, true)) {
+                o.entry = value;
+                act(UnattendedAction::Detect);
+            }
         } else if (name == L"/LIST") {
             if (take(seen.list, true, true)) {
                 o.listFile = value;
@@ -103,8 +108,15 @@ void ParseSwitches(const std::vector<std::wstring>& params, size_t first, Unatte
             if (take(seen.usage, false)) act(UnattendedAction::Usage);
         } else if (name == L"/PORT") {
             if (take(seen.port, true)) {
-                o.port = value;
-                if (!IsPassablePortName(value)) fail(L"The port name \"" + value + L"\" cannot be used.");
+                if (UpperAscii(value.substr(0, 4)) == L"TCP:") {
+                    o.tcp = ParseTcpTarget(std::wstring_view(value).substr(4));
+                    if (!o.tcp)
+                        fail(L"The network printer \"" + value.substr(4) +
+                             L"\" is not a host name or an IPv4 address with an optional port number (1 to 65535).");
+                } else {
+                    o.port = value;
+                    if (!IsPassablePortName(value)) fail(L"The port name \"" + value + L"\" cannot be used.");
+                }
             }
         } else if (name == L"/LOG") {
             if (take(seen.log, true)) {
@@ -115,6 +127,8 @@ void ParseSwitches(const std::vector<std::wstring>& params, size_t first, Unatte
             }
         } else if (name == L"/QUIET") {
             if (take(seen.quiet, false)) o.quiet = true;
+        } else if (name == L"/REINSTALL") {
+            if (take(seen.reinstall, false)) o.reinstall = true;
         } else if (name == L"/NORESTART") {
             if (take(seen.noRestart, false)) o.noRestart = true;
         } else {
@@ -123,11 +137,13 @@ void ParseSwitches(const std::vector<std::wstring>& params, size_t first, Unatte
     }
     if (!o.error.empty()) return;
     if (actions == 0)
-        fail(L"Nothing to do: name /install:, /remove:, /list or /?.");
+        fail(L"Nothing to do: name /install:, /remove:, /detect:, /list or /?.");
     else if (actions > 1)
-        fail(L"Only one of /install:, /remove:, /list and /? at a time.");
+        fail(L"Only one of /install:, /remove:, /detect:, /list and /? at a time.");
     else if (seen.port && o.action != UnattendedAction::Install)
         fail(L"The switch /port: belongs to /install:.");
+    else if (seen.reinstall && o.action != UnattendedAction::Install)
+        fail(L"The switch /reinstall belongs to /install:.");
 }
 
 }  // namespace
@@ -152,14 +168,74 @@ bool IsPassablePortName(const std::wstring& port) {
     return IsPassableArgument(port);
 }
 
+namespace {
+
+bool AllDigits(std::wstring_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; });
+}
+
+// A decimal number without leading zeros, at most `max`.
+std::optional<uint32_t> Decimal(std::wstring_view s, uint32_t max) {
+    if (!AllDigits(s) || s.size() > 5 || (s.size() > 1 && s[0] == L'0')) return std::nullopt;
+    uint32_t n = 0;
+    for (wchar_t c : s) n = n * 10 + static_cast<uint32_t>(c - L'0');
+    if (n > max) return std::nullopt;
+    return n;
+}
+
+bool ValidHost(std::wstring_view host) {
+    if (host.empty() || host.size() > 48) return false;
+    std::vector<std::wstring_view> labels;
+    for (size_t at = 0;;) {
+        const size_t dot = host.find(L'.', at);
+        labels.push_back(host.substr(at, dot == std::wstring_view::npos ? std::wstring_view::npos : dot - at));
+        if (dot == std::wstring_view::npos) break;
+        at = dot + 1;
+    }
+    if (std::all_of(labels.begin(), labels.end(), AllDigits))
+        return labels.size() == 4 &&
+               std::all_of(labels.begin(), labels.end(), [](std::wstring_view l) { return Decimal(l, 255).has_value(); });
+    for (const auto label : labels) {
+        if (label.empty() || label.size() > 63 || label.front() == L'-' || label.back() == L'-') return false;
+        const bool letterDigitHyphen = std::all_of(label.begin(), label.end(), [](wchar_t c) {
+            return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'-';
+        });
+        if (!letterDigitHyphen) return false;
+    }
+    return !AllDigits(labels.back());
+}
+
+}  // namespace
+
+std::optional<TcpTarget> ParseTcpTarget(std::wstring_view text) {
+    TcpTarget target;
+    const size_t colon = text.find(L':');
+    if (colon != std::wstring_view::npos) {
+        const auto number = Decimal(text.substr(colon + 1), 65535);
+        if (!number || *number == 0) return std::nullopt;
+        target.number = *number;
+        text = text.substr(0, colon);
+    }
+    if (!ValidHost(text)) return std::nullopt;
+    target.host = std::wstring(text);
+    return target;
+}
+
+std::wstring TcpPortName(const TcpTarget& target) {
+    return L"IP_" + target.host + (target.number == 9100 ? L"" : L"_" + std::to_wstring(target.number));
+}
+
 std::wstring UnattendedUsage() {
     return L"Usage: setup.exe [EN|SC|TC] [MANAGER] [switches]\r\n"
            L"  /install:<entry>  install that entry of Setup.Ini (its index from 0, or its printer name) without the window\r\n"
            L"  /quiet            no window and no box: every question gets the unattended answer\r\n"
            L"  /port:<name>      the port for an offline install (instead of the detected USB port or LPT1:)\r\n"
+           L"  /port:tcp:<host>[:<number>]  a raw TCP/IP port to that network printer (made or reused) for an offline install\r\n"
+           L"  /reinstall        install again even when the same or a newer driver has a queue\r\n"
            L"  /remove:<queue>   delete that printer queue with its driver\r\n"
            L"  /norestart        never restart Windows\r\n"
            L"  /log:<file>       append a log of the steps to that file\r\n"
+           L"  /detect:<entry>   print whether that entry is installed (exit 0) or not (exit 1); changes nothing\r\n"
            L"  /list[:<file>]    describe the printers, ports, drivers and entries as JSON (to the console or the file)\r\n"
            L"  /?                show this text\r\n"
            L"Exit codes: 0 done, 3010 done and a restart is needed, 1641 restart started, 1602 cancelled,\r\n"

@@ -27,6 +27,15 @@ TEST(PortData, RawPortOn9100WithSnmpOff) {
     EXPECT_EQ(d.dwSNMPEnabled, 0u);
     EXPECT_EQ(d.dwSNMPDevIndex, 0u);
     for (uint8_t b : d.Reserved) ASSERT_EQ(b, 0);
+    EXPECT_EQ(core::MakeRawTcpPortData(L"IP_p_9101", L"p", 9101).dwPortNumber, 9101u);
+}
+
+TEST(PortData, DeleteRecordNamesThePort) {
+    const auto d = core::MakeDeletePortData(L"IP_10.0.0.7");
+    EXPECT_EQ(Text(d.psztPortName), u"IP_10.0.0.7");
+    EXPECT_EQ(d.dwVersion, 1u);
+    for (char16_t c : d.Reserved) ASSERT_EQ(c, 0);
+    EXPECT_EQ(Text(core::MakeDeletePortData(std::wstring(80, L'P')).psztPortName).size(), 63u);
 }
 
 TEST(PortData, TextsAreCutToTheirFields) {

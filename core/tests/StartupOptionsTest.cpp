@@ -65,6 +65,8 @@ TEST(StartupOptions, SwitchesFollowThePositionalParameters) {
         {{L"TC", L"MANAGER", L"/list"}, L"TC", true, UnattendedAction::List},
         {{L"EN", L"/LIST:C:\\out\\printers.json"}, L"EN", false, UnattendedAction::List},
         {{L"/?"}, L"", false, UnattendedAction::Usage},
+        {{L"EN", L"/Detect:Orvandel TH-80"}, L"EN", false, UnattendedAction::Detect},
+        {{L"/install:1", L"/REINSTALL", L"/port:TCP:printer-7.example.com:9101"}, L"", false, UnattendedAction::Install},
         {{L"/Remove:Orvandel TH-80 (Copy 1)", L"/NoRestart", L"/log:c:\\l.txt"}, L"", false, UnattendedAction::Remove},
         {{L"EN", L"x", L"y"}, L"EN", false, UnattendedAction::None},  // no switches: the windows as before
     };
@@ -83,7 +85,14 @@ TEST(StartupOptions, SwitchesFollowThePositionalParameters) {
     EXPECT_EQ(o.unattended.logFile, L"C:\\a b.log");
     EXPECT_TRUE(o.unattended.quiet);
     EXPECT_FALSE(o.unattended.noRestart);
+    EXPECT_FALSE(o.unattended.reinstall);
+    EXPECT_FALSE(o.unattended.tcp);
     EXPECT_EQ(core::ParseStartupOptions({L"/list"}).unattended.listFile, L"");
+    const auto again = core::ParseStartupOptions({L"/install:1", L"/reinstall", L"/port:tcp:10.0.0.5"}).unattended;
+    EXPECT_TRUE(again.reinstall);
+    EXPECT_EQ(again.tcp, (core::TcpTarget{L"10.0.0.5", 9100}));
+    EXPECT_EQ(again.port, L"");
+    EXPECT_EQ(core::ParseStartupOptions({L"/detect:2"}).unattended.entry, L"2");
     // A fault is described, and a log named after it still gets the description.
     const auto bad = core::ParseStartupOptions({L"/frob", L"/install:1", L"/log:c:\\setup.log"});
     EXPECT_EQ(bad.unattended.error, L"Unknown switch /frob.");
@@ -107,6 +116,12 @@ TEST(StartupOptions, BadSwitchesAreDescribed) {
         {L"/install:1", L"/port:" + std::wstring(129, L'P')},
         {L"/install:a\nb"},
         {L"/install:1", L"/log:a\"b"},
+        {L"/detect:1", L"/install:1"},      // two actions
+        {L"/detect:1", L"/reinstall"},      // a reinstall without an install
+        {L"/remove:q", L"/port:tcp:10.0.0.5"},
+        {L"/install:1", L"/port:tcp:"},     // no host
+        {L"/install:1", L"/port:tcp:a b"},
+        {L"/install:1", L"/reinstall:yes"},
     };
     for (const auto& params : cases) {
         SCOPED_TRACE(testing::PrintToString(params));
@@ -122,6 +137,52 @@ TEST(StartupOptions, PassablePortNames) {
         EXPECT_TRUE(core::IsPassablePortName(ok)) << ok;
     for (const wchar_t* bad : {L"", L"A\"B", L"LPT1:\t", L" LPT1:", L"LPT1: ", L"A\x7f"})
         EXPECT_FALSE(core::IsPassablePortName(bad)) << bad;
+}
+
+// What /port:tcp: takes: a host with an optional port number, nothing else.
+TEST(StartupOptions, NetworkPrinterAddresses) {
+    struct Case {
+        std::wstring text;
+        std::optional<core::TcpTarget> target;
+    };
+    const std::wstring longest = std::wstring(44, L'a') + L".com";  // 48 characters
+    const Case cases[] = {
+        {L"10.0.0.5", core::TcpTarget{L"10.0.0.5", 9100}},
+        {L"192.168.1.254:9101", core::TcpTarget{L"192.168.1.254", 9101}},
+        {L"printer-7.example.com:1", core::TcpTarget{L"printer-7.example.com", 1}},
+        {L"PRN01", core::TcpTarget{L"PRN01", 9100}},
+        {L"255.255.255.255:65535", core::TcpTarget{L"255.255.255.255", 65535}},
+        {longest, core::TcpTarget{longest, 9100}},
+        {L"", std::nullopt},
+        {L"10.0.0.5:", std::nullopt},           // a colon without a number
+        {L"10.0.0.5:0", std::nullopt},
+        {L"10.0.0.5:65536", std::nullopt},
+        {L"10.0.0.5:09100", std::nullopt},      // a leading zero
+        {L"10.0.0.5:9100:1", std::nullopt},
+        {L"256.1.1.1", std::nullopt},
+        {L"10.0.0", std::nullopt},              // all digits, but not four numbers
+        {L"010.0.0.5", std::nullopt},           // octal to some readers
+        {L"1.2.3.4.5", std::nullopt},
+        {L"-printer.example.com", std::nullopt},
+        {L"printer-.example.com", std::nullopt},
+        {L"printer..example.com", std::nullopt},
+        {L"printer.example.com.", std::nullopt},
+        {L"printer.123", std::nullopt},         // a top-level label of digits
+        {L"print_er", std::nullopt},
+        {L"printer example", std::nullopt},
+        {L"\\\\server\\printer", std::nullopt},
+        {L"host\"x", std::nullopt},
+        {L"[fe80::1]", std::nullopt},
+        {L"pr\u00EBnter", std::nullopt},
+        {std::wstring(45, L'a') + L".com", std::nullopt},  // 49 characters: more than the record holds
+        {std::wstring(64, L'a') + L".com", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(core::ParseTcpTarget(c.text), c.target);
+    }
+    EXPECT_EQ(core::TcpPortName({L"10.0.0.5", 9100}), L"IP_10.0.0.5");
+    EXPECT_EQ(core::TcpPortName({L"prn.example.com", 9101}), L"IP_prn.example.com_9101");
 }
 
 }  // namespace

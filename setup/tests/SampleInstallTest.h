@@ -14,8 +14,11 @@
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
 #include "engine/DriverStaging.h"
+#include "engine/InstallRecord.h"
 #include "system/PrinterList.h"
+#include "testing/WineTestEnv.h"
 #include "win/Files.h"
+#include "win/Registry.h"
 
 namespace enginetest {
 
@@ -35,6 +38,17 @@ protected:
     void TearDown() override {
         if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
         for (const auto& folder : m_staged) win::DeleteTree(folder);
+        // The install records of the sample's models: the next test starts without them.
+        for (const wchar_t* model : kModels) DeleteInstallRecord(model);
+    }
+
+    static void DeleteInstallRecord(const std::wstring& model) {
+        const REGSAM view = testenv::On64BitWindows() ? KEY_WOW64_64KEY : 0;
+        if (win::RegKey records = win::OpenRegKey(HKEY_LOCAL_MACHINE, kInstallRecordKey, KEY_ALL_ACCESS | view))
+            ::RegDeleteTreeW(records.get(), model.c_str());
+    }
+    static std::optional<TInstallRecord> InstallRecordOf(const std::wstring& model) {
+        return ReadInstallRecord(testenv::On64BitWindows() && sizeof(void*) == 4, model);
     }
 
     // The stand-in registers the staged INF of the model, as the system hands back an unchanged copy.

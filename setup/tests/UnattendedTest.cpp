@@ -156,6 +156,46 @@ std::wstring Joined(const std::vector<std::wstring>& steps) {
     return all;
 }
 
+// The host's name of a file under Wine; nothing elsewhere.
+std::optional<std::wstring> HostPath(const std::wstring& path) {
+    using UnixNameFn = char*(CDECL*)(LPCWSTR);
+    static const auto unixName = reinterpret_cast<UnixNameFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return std::nullopt;
+    char* name = unixName(path.c_str());
+    const std::string text = name ? name : "";
+    if (name) ::HeapFree(::GetProcessHeap(), 0, name);
+    return win::fromUtf8(text);
+}
+
+// What the listing's schema says of a listing, through the maintained
+// validator on the host (Debian's python3-jsonschema): "valid", or each
+// fault. Wine starts a host program but neither waits for it nor learns its
+// exit code, so the validator writes its answer to a file this waits for.
+std::string SchemaFaults(const std::string& listing, const std::wstring& folder) {
+    static int made = 0;
+    const std::wstring file = folder + L"\\listing-" + std::to_wstring(++made) + L".json", answer = file + L".answer";
+    if (!win::WriteWholeFile(file, listing.data(), listing.size()))
+        return "the listing could not be written to " + win::toUtf8(file);
+    const auto hostFile = HostPath(file), hostAnswer = HostPath(answer);
+    if (!hostFile || !hostAnswer) return "not under Wine";
+    std::wstring command = L"python3 " + QuoteArgument(win::fromUtf8(ORV_VALIDATE_LISTING)) + L" " +
+                           QuoteArgument(win::fromUtf8(ORV_LISTING_SCHEMA)) + L" " + QuoteArgument(*hostFile) + L" " +
+                           QuoteArgument(*hostAnswer);
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(L"Z:\\usr\\bin\\python3", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "the validator did not start (" + std::to_string(::GetLastError()) + ")";
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+    if (!WaitFor([&] { return ::GetFileAttributesW(answer.c_str()) != INVALID_FILE_ATTRIBUTES; }, 120000))
+        return "no answer from the validator: " + win::toUtf8(command);
+    std::string text;
+    win::ReadWholeFile(answer, text);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 class Unattended : public enginetest::SampleInstallTest {
 protected:
     TPackage m_pkg;
@@ -182,6 +222,7 @@ TEST_F(Unattended, AQuietInstallOfAnEntryNotAttachedGoesOfflineAndLogsEachStep) 
     const std::vector<std::wstring> expected = {
         L"Install lock taken (",  // in the private namespace, or (Wine, before Vista) under the global name
         L"Entry chosen: 1 Orvandel TH-80 (quiet).",
+        L"Installed driver of the model: none; the package's: 2.1.0.0.",
         L"Older driver check: the entry requires no version.",
         L"Driver package staged and registered: " + staging + L"\\OTH80.inf",
         L"Probe: code 3758096907 (0xE000020B)",
@@ -193,6 +234,7 @@ TEST_F(Unattended, AQuietInstallOfAnEntryNotAttachedGoesOfflineAndLogsEachStep) 
         L"Setting of Orvandel TH-80: port LPT1:.",
         L"Setting of Orvandel TH-80: print processor WinPrint.",
         L"Settings of Orvandel TH-80 written.",
+        L"Install record written: HKLM\\SOFTWARE\\Orvandel\\Drovane\\Installed\\Orvandel TH-80.",
         L"Installed: queue Orvandel TH-80 on port LPT1:.",
         L"Question: installed Answer: OK (unattended rule).",
         L"Exit code 0.",
@@ -596,8 +638,18 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     const auto after = snapshot();
     const bool pt200Driver = pt200DriverBefore || PrinterDriverExists(L"Orvandel PT-200");
     ASSERT_EQ(run.exitCode, 0u);
+    // Only the JSON on the standard output (and nothing on the standard error, which goes to the same pipe).
     const auto listing = nlohmann::json::parse(win::toUtf8(run.output), nullptr, false);
     ASSERT_FALSE(listing.is_discarded()) << win::toUtf8(run.output);
+    EXPECT_EQ(listing.at("schemaVersion"), 1);
+    EXPECT_EQ(SchemaFaults(win::toUtf8(run.output), m_pkg.Temp()), "valid");
+    // The schema holds the fields to their names: one renamed is a fault, so it needs a new schema version.
+    auto renamed = listing;
+    renamed["queues"][0]["portName"] = renamed["queues"][0]["port"];
+    renamed["queues"][0].erase("port");
+    const std::string fault = SchemaFaults(renamed.dump(), m_pkg.Temp());
+    EXPECT_NE(fault.find("queues/0: 'port' is a required property"), std::string::npos) << fault;
+    EXPECT_NE(fault.find("'portName' was unexpected"), std::string::npos) << fault;
 
     std::map<std::string, std::string> listed;
     std::wstring defaultPrinter;
@@ -645,12 +697,188 @@ TEST_F(Unattended, TheListingDescribesTheSpoolerAndTheEntries) {
     const auto fromFile = nlohmann::json::parse(bytes, nullptr, false);
     ASSERT_FALSE(fromFile.is_discarded());
     EXPECT_EQ(fromFile.at("entries"), entries);
+    EXPECT_EQ(SchemaFaults(bytes, m_pkg.Temp()), "valid");
     // A name that opens a device is no file for the listing.
     const TRunResult device = m_pkg.Run(L"/list:NUL");
     EXPECT_EQ(device.exitCode, 87u);
     EXPECT_NE(device.output.find(L"The listing cannot be written to NUL: it names a device or a pipe, not a file."),
               std::wstring::npos)
         << win::toUtf8(device.output);
+}
+
+// An install asked for again changes nothing but the settings that differ;
+// /reinstall installs once more; the detection and the install record
+// follow what the printer system holds.
+TEST_F(Unattended, AnInstallRunTwiceKeepsOneQueueAndDetectionReadsIt) {
+    const std::wstring model = L"Orvandel TH-80";
+    RegisterStaged(model, L"OTH80.inf");
+    const std::set<std::wstring> packageFiles = ListFolder(m_pkg.Folder());
+
+    // Nothing installed: detection says so and writes nothing anywhere.
+    TRunResult detect = m_pkg.Run(L"/detect:1");
+    EXPECT_EQ(detect.exitCode, 1u);
+    EXPECT_EQ(detect.output, L"not installed\r\n");
+    EXPECT_EQ(ListFolder(m_pkg.Temp()), std::set<std::wstring>{}) << "a workspace or a log was made";
+    EXPECT_EQ(ListFolder(m_pkg.Folder()), packageFiles);
+
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+    detect = m_pkg.Run(L"/detect:\"orvandel th-80\"");
+    EXPECT_EQ(detect.exitCode, 0u);
+    const std::wstring installedLine = L"installed " + model + L" ";
+    ASSERT_EQ(detect.output.rfind(installedLine, 0), 0u) << win::toUtf8(detect.output);
+    const std::wstring version = detect.output.substr(installedLine.size(), detect.output.size() - installedLine.size() - 2);
+    EXPECT_FALSE(version.empty());
+    auto record = InstallRecordOf(model);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Queue, model);
+    EXPECT_EQ(record->Port, L"LPT1:");
+    EXPECT_EQ(record->DriverVersion, version);
+    EXPECT_EQ(record->InstalledAt.size(), 20u) << win::toUtf8(record->InstalledAt);  // YYYY-MM-DDThh:mm:ssZ
+
+    // Again, with a setting changed since: one queue, nothing staged or run, the setting back.
+    ASSERT_TRUE(SetPrinterPort(model, L"FILE:"));
+    {
+        const enginetest::TPrintUiCalls calls;
+        ::DeleteFileW(m_pkg.Log().c_str());
+        EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+        const auto steps = m_pkg.LogSteps();
+        EXPECT_TRUE(HasStep(steps, L"already installed: " + model)) << Joined(steps);
+        EXPECT_TRUE(HasStep(steps, L"Setting differs: port LPT1: (the queue's: FILE:).")) << Joined(steps);
+        EXPECT_FALSE(HasStep(steps, L"Driver package staged")) << Joined(steps);
+        EXPECT_EQ(calls.Lines(), std::vector<std::wstring>{});
+        EXPECT_EQ(PrintersWithPrefix(model), std::vector<std::wstring>{model});
+        EXPECT_EQ(GetPrinterPort(model), L"LPT1:");
+    }
+    // And once more: nothing differs, nothing is written.
+    ::DeleteFileW(m_pkg.Log().c_str());
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The queue " + model + L" has the entry's settings: nothing changed."))
+        << Joined(m_pkg.LogSteps());
+    EXPECT_FALSE(HasStep(m_pkg.LogSteps(), L"Settings of " + model + L" written.")) << Joined(m_pkg.LogSteps());
+
+    // /reinstall installs a second queue, and the record names it.
+    EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /reinstall").exitCode, 0u);
+    const std::vector<std::wstring> queues = PrintersWithPrefix(model);
+    ASSERT_EQ(queues.size(), 2u);
+    record = InstallRecordOf(model);
+    ASSERT_TRUE(record);
+    EXPECT_NE(record->Queue, model);
+    EXPECT_NE(std::find(queues.begin(), queues.end(), record->Queue), queues.end()) << win::toUtf8(record->Queue);
+
+    // Removing the recorded queue deletes the record; the other queue still counts as installed.
+    EXPECT_EQ(m_pkg.Run(QuoteArgument(L"/remove:" + record->Queue) + L" /quiet").exitCode, 0u);
+    EXPECT_FALSE(InstallRecordOf(model));
+    EXPECT_EQ(m_pkg.Run(L"/detect:1").exitCode, 0u);
+}
+
+TEST_F(Unattended, DetectionTellsAnOlderDriverAndAnUnknownEntry) {
+    enginetest::TDriverPackage older(L"Orvandel PT-200", "1.0.0.3");
+    ASSERT_EQ(UIAddPrinter({older.Model(), older.Inf(), L"LPT1:"}).Code, 0u);
+    const TRunResult run = m_pkg.Run(L"/detect:0");
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.output, L"older 1.0.0.3\r\n");
+    const TRunResult none = m_pkg.Run(L"/detect:9");
+    EXPECT_EQ(none.exitCode, 87u);
+    EXPECT_NE(none.output.find(L"Setup.Ini has no entry \"9\""), std::wstring::npos) << win::toUtf8(none.output);
+    EXPECT_EQ(ListFolder(m_pkg.Temp()), std::set<std::wstring>{});
+}
+
+// A network printer named on the command line gets a raw TCP/IP port (made,
+// or one that prints there already), and only a real host name or address
+// is taken.
+TEST_F(Unattended, NetworkPrintersGetARawTcpIpPort) {
+    const std::wstring model = L"Orvandel TH-80";
+    RegisterStaged(model, L"OTH80.inf");
+    const std::wstring pid = std::to_wstring(::GetCurrentProcessId());
+    const std::wstring host = L"prn" + pid + L".example.com", made = L"IP_" + host + L"_9101";
+    const std::wstring existing = L"ORVNET" + pid, address = L"10.9." + std::to_wstring(::GetCurrentProcessId() % 250) + L".7";
+    spoolertest::TcpPortCleanup tcp{{made, existing, L"IP_" + address}};
+
+    // A failed install takes back the port it made.
+    {
+        EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/if");
+        EXPECT_EQ(m_pkg.Run(L"/install:1 /quiet /port:tcp:" + host + L":9101").exitCode, 1603u);
+        EXPECT_FALSE(PortExists(made));
+    }
+    ::DeleteFileW(m_pkg.Log().c_str());
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet /port:TCP:" + host + L":9101 /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Network port made: " + made + L" (" + host + L":9101).")) << Joined(m_pkg.LogSteps());
+    EXPECT_EQ(GetPrinterPort(model), made);
+    const auto settings = spoolertest::TcpPortRecord(made);
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->hostName, host);
+    EXPECT_EQ(settings->portNumber, 9101u);
+    EXPECT_EQ(settings->protocol, 1u);
+    EXPECT_EQ(settings->snmpEnabled, 0u);
+
+    // The listing shows where the port prints, and stays within its schema.
+    const TRunResult list = m_pkg.Run(L"/list");
+    ASSERT_EQ(list.exitCode, 0u);
+    EXPECT_EQ(SchemaFaults(win::toUtf8(list.output), m_pkg.Temp()), "valid");
+    const auto listing = nlohmann::json::parse(win::toUtf8(list.output), nullptr, false);
+    ASSERT_FALSE(listing.is_discarded());
+    const auto port = std::find_if(listing.at("ports").begin(), listing.at("ports").end(),
+                                   [&](const auto& p) { return p.at("name") == win::toUtf8(made); });
+    ASSERT_NE(port, listing.at("ports").end());
+    EXPECT_EQ(port->at("tcp"), (nlohmann::json{{"host", win::toUtf8(host)}, {"number", 9101}}));
+    spoolertest::DeleteQueue(model);
+
+    // A port that prints to the same printer already is used, whatever its name.
+    ASSERT_TRUE(AddTcpIpPort(existing, address));
+    ::DeleteFileW(m_pkg.Log().c_str());
+    ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet /port:tcp:" + address + L" /log:\"" + m_pkg.Log() + L"\"").exitCode, 0u);
+    EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Network port reused: " + existing)) << Joined(m_pkg.LogSteps());
+    EXPECT_EQ(GetPrinterPort(model), existing);
+    EXPECT_FALSE(PortExists(L"IP_" + address));
+    spoolertest::DeleteQueue(model);
+
+    // Hosts that are none are refused before anything is made.
+    auto tcpPorts = [] {
+        std::set<std::wstring> names;
+        for (const auto& p : TcpIpPorts()) names.insert(p.Name);
+        return names;
+    };
+    const std::set<std::wstring> ports = tcpPorts();
+    for (const wchar_t* bad : {L"bad_host", L"10.0.0.256", L"10.0.0", L"printer.example.com:0", L"printer.example.com:70000",
+                               L"-printer.example.com", L"\"a b\"", L"printer..example.com", L"[fe80::1]:9100"}) {
+        SCOPED_TRACE(win::toUtf8(bad));
+        ::DeleteFileW(m_pkg.Log().c_str());
+        const TRunResult run = m_pkg.Run(L"/install:1 /quiet /port:tcp:" + std::wstring(bad) + L" /log:\"" + m_pkg.Log() + L"\"");
+        EXPECT_EQ(run.exitCode, 87u);
+        EXPECT_NE(run.output.find(L"is not a host name or an IPv4 address"), std::wstring::npos) << win::toUtf8(run.output);
+    }
+    EXPECT_EQ(tcpPorts(), ports);
+    EXPECT_FALSE(PrinterExists(model));
+}
+
+// With the Print Spooler service stopped every mode says so in words a
+// person can act on, the log has the system's code, and nothing is tried.
+TEST_F(Unattended, AStoppedSpoolerIsToldInEveryMode) {
+    EnvSwitch stopped(L"ORV_STANDIN_FAULTS", L"NoSpooler");
+    const std::wstring systemText = win::systemErrorText(RPC_S_SERVER_UNAVAILABLE);
+    const std::wstring sentence = L"The Print Spooler service is not running, so no printer can be installed or changed (" +
+                                  systemText + L"). Please start the Print Spooler service";
+    struct Case {
+        std::wstring args;
+        std::wstring says;
+    };
+    const Case cases[] = {
+        {L"/install:1 /quiet", sentence},
+        {L"/remove:\"Orvandel TH-80\"", sentence},
+        {L"/list", sentence},
+        {L"/detect:1", L"The Print Spooler service is not running (" + systemText + L"): start it, then detect again."},
+    };
+    const enginetest::TPrintUiCalls calls;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win::toUtf8(c.args));
+        ::DeleteFileW(m_pkg.Log().c_str());
+        const TRunResult run = m_pkg.Run(c.args + L" /log:\"" + m_pkg.Log() + L"\"");
+        EXPECT_EQ(run.exitCode, 1603u);
+        EXPECT_NE(run.output.find(c.says), std::wstring::npos) << win::toUtf8(run.output);
+        EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"The Print Spooler service does not answer: code 1722 ")) << Joined(m_pkg.LogSteps());
+    }
+    EXPECT_EQ(calls.Lines(), std::vector<std::wstring>{});
+    EXPECT_FALSE(PrinterExists(L"Orvandel TH-80"));
 }
 
 // The libraries the installer loads after its start (the spooler's and the
@@ -706,17 +934,8 @@ TEST_F(Unattended, LibrariesPlantedBesideTheProgramNeverLoad) {
 // program under Wine can start like any other.
 // Empty when the link was made, else what went wrong.
 std::string MakeHostLink(const std::wstring& target, const std::wstring& link) {
-    using UnixNameFn = char*(CDECL*)(LPCWSTR);
-    const auto unixName = reinterpret_cast<UnixNameFn>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return "not under Wine";
-    auto host = [&](const std::wstring& path) {
-        char* name = unixName(path.c_str());
-        const std::string text = name ? name : "";
-        if (name) ::HeapFree(::GetProcessHeap(), 0, name);
-        return win::fromUtf8(text);
-    };
-    std::wstring command = L"ln -s " + QuoteArgument(host(target)) + L" " + QuoteArgument(host(link));
+    if (!HostPath(target)) return "not under Wine";
+    std::wstring command = L"ln -s " + QuoteArgument(*HostPath(target)) + L" " + QuoteArgument(*HostPath(link));
     STARTUPINFOW si{sizeof si};
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))

@@ -38,6 +38,7 @@ struct strInstaller {
     std::wstring InstallAnotherRunning;  // another install of this package runs: this one does not start
     std::wstring InstallLockNotTrusted;  // the install lock's name is another owner's: no install starts
     std::wstring NotOpenedElevated;  // a document or link not opened with administrator rights (%s: where it is)
+    std::wstring SpoolerNotRunning;  // the Print Spooler service is not running (%s: the system's text)
     std::wstring NameNotPassable;  // a queue or driver named with a double quote is left as it is (%s: the name)
     std::wstring InstallSettingsNotApplied;  // installed (queue, port), but the settings listed after it are not
     std::wstring SettingPort;                // the names of those settings, one a line

@@ -42,9 +42,23 @@ static_assert(offsetof(PORT_DATA_1, dwSNMPDevIndex) == 960);
 
 inline constexpr uint32_t PROTOCOL_RAWTCP_TYPE = 1;
 
-// A raw port on TCP port 9100 with SNMP off: the host text goes into both the
+// The monitor's record for "DeletePort".
+struct DELETE_PORT_DATA_1 {
+    char16_t psztPortName[64];
+    char16_t Reserved[98];
+    uint32_t dwVersion;
+    uint32_t dwReserved;
+};
+
+static_assert(sizeof(DELETE_PORT_DATA_1) == 332);
+static_assert(offsetof(DELETE_PORT_DATA_1, dwVersion) == 324);
+
+// The record that deletes the named port (the name cut to its field).
+DELETE_PORT_DATA_1 MakeDeletePortData(std::wstring_view portName);
+
+// A raw port on TCP port `number` (9100 unless told) with SNMP off: the host text goes into both the
 // host-address and the IP-address field; every text is cut to its field.
 // Code units beyond 0xFFFF (possible only where wchar_t is 32 bits) are cut to 16 bits.
-PORT_DATA_1 MakeRawTcpPortData(std::wstring_view portName, std::wstring_view host);
+PORT_DATA_1 MakeRawTcpPortData(std::wstring_view portName, std::wstring_view host, uint32_t number = 9100);
 
 }  // namespace core

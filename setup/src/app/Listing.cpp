@@ -9,10 +9,10 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
-#include "core/GpdVersion.h"
-#include "engine/Removal.h"
+#include "app/EntryState.h"
 #include "state/AppState.h"
 #include "system/PrinterList.h"
+#include "system/PortMonitor.h"
 #include "system/PrinterQueues.h"
 #include "system/UsbPort.h"
 #include "win/Files.h"
@@ -68,6 +68,8 @@ json Ports() {
     } catch (const core::EUserError&) {
         // Without the USB printer library the ports are listed without descriptions.
     }
+    std::map<std::wstring, TTcpIpPort> tcp;
+    for (auto& port : TcpIpPorts()) tcp[port.Name] = std::move(port);
     std::vector<BYTE> storage;
     json ports = json::array();
     for (const auto& p : Enumerate<PORT_INFO_1W>(
@@ -76,6 +78,8 @@ json Ports() {
         const std::wstring name = p.pName ? p.pName : L"";
         json port = {{"name", U8(name)}};
         if (const auto it = usb.find(name); it != usb.end()) port["usbPrinter"] = U8(it->second);
+        if (const auto it = tcp.find(name); it != tcp.end())
+            port["tcp"] = {{"host", U8(it->second.Host)}, {"number", it->second.Number}};
         ports.push_back(std::move(port));
     }
     return ports;
@@ -94,57 +98,17 @@ json Drivers() {
     return drivers;
 }
 
-// The version line of the first printer description (GPD) in the entry's driver folder.
-std::wstring PackageGpdVersion(const TRInstallInfo& entry) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    const win::FindHandle find(::FindFirstFileW((entry.DriverDir + L"\\*.gpd").c_str(), &fd));
-    if (!find) return {};
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    } while (::FindNextFileW(find.get(), &fd));
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        std::string text;
-        if (!win::ReadWholeFile(entry.DriverDir + L"\\" + name, text, 4u << 20)) continue;
-        if (const auto v = core::GpdFileVersion(text)) return win::fromAnsi(*v);
-    }
-    return {};
-}
-
 // How the installed driver of the entry's model stands against the package's.
 json Entry(int index) {
     TRInstallInfo entry;
     g_InstallInfos.GetInstallInfo(index, entry);
+    const TEntryStanding s = EntryStanding(entry);
     json out = {{"index", index}, {"name", U8(entry.PrinterName)}};
-    const std::wstring package = PackageGpdVersion(entry);
-    std::wstring installed;
-    std::vector<std::wstring> queues;
-    std::string state;
-    try {
-        GetInstalledGPDVersion(entry.PrinterName, queues, installed);
-    } catch (const core::EUserError&) {
-        state = "unknown";  // an installed description that cannot be read
-    }
-    if (state.empty()) {
-        if (queues.empty() && !PrinterDriverExists(entry.PrinterName))
-            state = "not installed";
-        else if (installed.empty() || package.empty())
-            state = "unknown";
-        else {
-            const core::VersionAge older = core::CompareInstalledVersion(installed, package);
-            const core::VersionAge newer = core::CompareInstalledVersion(package, installed);
-            state = older.badComponent || newer.badComponent ? "unknown"
-                    : older.older                            ? "older"
-                    : newer.older                            ? "newer"
-                                                             : "same";
-        }
-    }
-    out["packageVersion"] = U8(package);
-    out["installedVersion"] = U8(installed);
+    out["packageVersion"] = U8(s.PackageVersion);
+    out["installedVersion"] = U8(s.InstalledVersion);
     out["queues"] = json::array();
-    for (const auto& q : queues) out["queues"].push_back(U8(q));
-    out["state"] = state;
+    for (const auto& q : s.Queues) out["queues"].push_back(U8(q));
+    out["state"] = EntryStateName(s.State);
     return out;
 }
 
@@ -153,6 +117,7 @@ json Entry(int index) {
 std::string PrinterSystemListing() {
     json entries = json::array();
     for (int i = 0; i < g_InstallInfos.Count(); ++i) entries.push_back(Entry(i));
-    const json listing = {{"queues", Queues()}, {"ports", Ports()}, {"drivers", Drivers()}, {"entries", std::move(entries)}};
+    const json listing = {{"schemaVersion", kListingSchemaVersion},
+                          {"queues", Queues()}, {"ports", Ports()}, {"drivers", Drivers()}, {"entries", std::move(entries)}};
     return listing.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -7,16 +7,21 @@
 #include <optional>
 
 #include "app/Console.h"
+#include "app/EntryState.h"
 #include "app/Listing.h"
+#include "app/RepeatedInstall.h"
 #include "core/AsciiText.h"
 #include "engine/InstallEngine.h"
+#include "engine/InstallRecord.h"
 #include "engine/Removal.h"
 #include "state/AppState.h"
 #include "state/Workspace.h"
 #include "system/InstallMutex.h"
 #include "system/NamedFile.h"
+#include "system/PortMonitor.h"
 #include "system/PrinterQueues.h"
 #include "system/Shell.h"
+#include "system/SpoolerCheck.h"
 #include "system/StepLog.h"
 #include "ui/Forms.h"
 #include "ui/Messages.h"
@@ -216,30 +221,113 @@ std::optional<int> FindEntry(const std::wstring& name) {
     return std::nullopt;
 }
 
-int Install(const core::UnattendedOptions& o) {
+// Logged, and told where a person may be.
+int Refuse(const core::UnattendedOptions& o, const std::wstring& text, int code) {
+    steplog::Write(text);
+    Tell(o, text, MB_ICONERROR);
+    return code;
+}
+
+// A stopped spooler ends the run before anything is tried, in a sentence a
+// person can act on and with the system's own text in the log.
+bool SpoolerStopped(const core::UnattendedOptions& o, const std::wstring& sentence) {
+    const std::optional<unsigned long> code = SpoolerNotAnswering();
+    if (!code) return false;
+    steplog::Write(L"The Print Spooler service does not answer: code " + CodeWithText(*code) + L".");
+    Tell(o, core::FormatDialogText(sentence, {win::systemErrorText(*code)}), MB_ICONERROR);
+    return true;
+}
+
+// The entry the switch names, or the refusal that lists the entries there are.
+std::optional<int> NamedEntry(const core::UnattendedOptions& o) {
     const std::optional<int> index = FindEntry(o.entry);
-    if (!index) {
-        std::wstring names;
-        for (int i = 0; i < g_InstallInfos.Count(); ++i) {
-            TRInstallInfo info;
-            g_InstallInfos.GetInstallInfo(i, info);
-            names += (i ? L", " : L"") + std::to_wstring(i) + L" " + info.PrinterName;
-        }
-        const std::wstring text = L"Setup.Ini has no entry \"" + o.entry + L"\". Its entries: " + names + L".";
-        steplog::Write(text);
-        Tell(o, text, MB_ICONERROR);
-        return kExitBadSwitch;
+    if (index) return index;
+    std::wstring names;
+    for (int i = 0; i < g_InstallInfos.Count(); ++i) {
+        TRInstallInfo info;
+        g_InstallInfos.GetInstallInfo(i, info);
+        names += (i ? L", " : L"") + std::to_wstring(i) + L" " + info.PrinterName;
     }
+    Refuse(o, L"Setup.Ini has no entry \"" + o.entry + L"\". Its entries: " + names + L".", kExitBadSwitch);
+    return std::nullopt;
+}
+
+std::wstring TargetText(const core::TcpTarget& t) { return t.host + L":" + std::to_wstring(t.number); }
+
+// The raw TCP/IP port to the network printer: one the monitor already has
+// for the same host and number, else a new one (`made`). 0, or the exit code.
+int NetworkPort(const core::UnattendedOptions& o, const core::TcpTarget& target, std::wstring& port, std::wstring& made) {
+    for (const TTcpIpPort& existing : TcpIpPorts()) {
+        if (core::SameTextAscii(existing.Host, target.host) && existing.Number == target.number) {
+            port = existing.Name;
+            steplog::Write(L"Network port reused: " + port + L" (" + TargetText(target) + L").");
+            return 0;
+        }
+    }
+    const std::wstring name = core::TcpPortName(target);
+    if (PortExists(name))
+        return Refuse(o, L"A port named " + name + L" exists and does not print to " + TargetText(target) +
+                             L": delete or rename that port, or name the printer as that port does.",
+                      kExitFailed);
+    if (!AddTcpIpPort(name, target.host, target.number) || !PortExists(name)) {
+        const DWORD error = ::GetLastError();
+        return Refuse(o, L"The network port " + name + L" to " + TargetText(target) + L" cannot be made: " +
+                             win::systemErrorText(error),
+                      kExitFailed);
+    }
+    port = made = name;
+    steplog::Write(L"Network port made: " + name + L" (" + TargetText(target) + L").");
+    return 0;
+}
+
+// Takes back a network port this run made for an install that did not happen.
+void UndoNetworkPort(const std::wstring& made) {
+    if (made.empty()) return;
+    const bool deleted = DeleteTcpIpPort(made);
+    steplog::Write((deleted ? L"Undone: the network port " : L"Not undone: the network port ") + made +
+                   (deleted ? L" deleted." : L" is left (code " + std::to_wstring(::GetLastError()) + L")."));
+}
+
+// The package's driver already has a queue of the model: nothing is
+// installed again; the entry's settings are applied where they differ.
+int AlreadyInstalled(const TInstallContext& ctx, const TEntryStanding& standing, const std::wstring& madePort) {
+    const std::wstring& queue = standing.Queues.front();
+    steplog::Write(L"already installed: " + queue);
+    steplog::Write(L"The installed driver's version " + standing.InstalledVersion + L", the package's " +
+                   standing.PackageVersion + L" (use /reinstall to install it again).");
+    const bool settings = ReapplyEntrySettings(ctx.Entry, queue, ctx.OfflinePort);
+    if (!settings) UndoNetworkPort(madePort);
+    // A record from before this installer kept one, or one another tool removed, is made good.
+    if (!WriteInstallRecord(ctx.Windows.Wow64, ctx.Entry.PrinterName,
+                            {standing.InstalledVersion, queue, GetPrinterPort(queue), {}}))
+        steplog::Write(L"Install record not written: code " + CodeWithText(::GetLastError()));
+    return settings ? kExitSuccess : kExitFailed;
+}
+
+int Install(const core::UnattendedOptions& o) {
+    const std::optional<int> index = NamedEntry(o);
+    if (!index) return kExitBadSwitch;
     TInstallContext ctx = MakeInstallContext(*index, nullptr);
     steplog::Write(L"Entry chosen: " + std::to_wstring(*index) + L" " + ctx.Entry.PrinterName +
-                   (o.quiet ? L" (quiet)" : L"") + (o.port.empty() ? L"" : L", offline port " + o.port) + L".");
-    if (!o.port.empty() && !PortExists(o.port)) {
-        const std::wstring text = L"There is no port named " + o.port + L".";
-        steplog::Write(text);
-        Tell(o, text, MB_ICONERROR);
-        return kExitBadSwitch;
-    }
+                   (o.quiet ? L" (quiet)" : L"") + (o.port.empty() ? L"" : L", offline port " + o.port) +
+                   (o.tcp ? L", network printer " + TargetText(*o.tcp) : L"") + (o.reinstall ? L", again" : L"") + L".");
+    if (!o.port.empty() && !PortExists(o.port)) return Refuse(o, L"There is no port named " + o.port + L".", kExitBadSwitch);
     ctx.OfflinePort = o.port;
+    std::wstring madePort;  // a network port this run made
+    if (o.tcp)
+        if (const int code = NetworkPort(o, *o.tcp, ctx.OfflinePort, madePort)) return code;
+    if (!o.reinstall) {
+        const TEntryStanding standing = EntryStanding(ctx.Entry);
+        if (standing.Installed()) return AlreadyInstalled(ctx, standing, madePort);
+        const std::wstring installed =
+            standing.State == TEntryState::NotInstalled
+                ? L"none"
+                : (standing.InstalledVersion.empty() ? L"of no known version" : standing.InstalledVersion) + L" (" +
+                      win::fromUtf8(EntryStateName(standing.State)) + L")" +
+                      (standing.Queues.empty() ? L", no queue uses it" : L"");
+        steplog::Write(L"Installed driver of the model: " + installed + L"; the package's: " +
+                       (standing.PackageVersion.empty() ? L"unknown" : standing.PackageVersion) + L".");
+    }
 
     TUnattendedHost host(o);
     TInstallEngine engine(host);
@@ -261,9 +349,13 @@ int Install(const core::UnattendedOptions& o) {
         code = host.ExitCode();
     } catch (...) {
         engine.UndoInstall();
+        UndoNetworkPort(madePort);
         throw;
     }
-    if (code == kExitFailed || code == kExitCancelled) engine.UndoInstall();
+    if (code == kExitFailed || code == kExitCancelled) {
+        engine.UndoInstall();
+        UndoNetworkPort(madePort);
+    }
     return code;
 }
 
@@ -320,15 +412,45 @@ int List(const core::UnattendedOptions& o) {
     return refusal.empty() ? kExitFailed : kExitBadSwitch;
 }
 
+// Whether the entry is installed, read from the printer system alone: one
+// line, 0 when a queue of the model has the package's driver at the same or
+// a newer version, else 1. Told on the console only: a detection rule runs
+// where nobody answers a box.
+int Detect(const core::UnattendedOptions& o) {
+    if (SpoolerStopped(o, L"The Print Spooler service is not running (%s): start it, then detect again.")) return kExitFailed;
+    const std::optional<int> index = NamedEntry(o);
+    if (!index) return kExitBadSwitch;
+    TRInstallInfo entry;
+    g_InstallInfos.GetInstallInfo(*index, entry);
+    const TEntryStanding standing = EntryStanding(entry);
+    std::wstring line = L"not installed";
+    if (standing.Installed())
+        line = L"installed " + standing.Queues.front() + L" " + standing.InstalledVersion;
+    else if (standing.State == TEntryState::Older)
+        line = L"older " + standing.InstalledVersion;
+    else if (standing.State == TEntryState::Unknown)
+        line = L"unknown: " + standing.Reason;
+    steplog::Write(L"Detection of " + entry.PrinterName + L" (the package's driver " + standing.PackageVersion + L"): " + line);
+    WriteToConsole(line + L"\r\n");
+    return standing.Installed() ? kExitSuccess : kExitNotInstalled;
+}
+
+int SetupIniMissing() {
+    steplog::Write(L"Setup.Ini is missing in the working folder: " + g_strSetupIni);
+    WriteToConsole(L"Setup.Ini is missing in the working folder: " + g_strSetupIni + L"\r\n");
+    return kExitFailed;
+}
+
 int RunAction(const core::StartupOptions& options) {
     const core::UnattendedOptions& o = options.unattended;
-    if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) {
-        steplog::Write(L"Setup.Ini is missing in the working folder: " + g_strSetupIni);
-        WriteToConsole(L"Setup.Ini is missing in the working folder: " + g_strSetupIni + L"\r\n");
-        return kExitFailed;
-    }
-    if (o.action == core::UnattendedAction::List) return List(o);
+    // Detection writes nothing: no workspace, no language file, no log of its own.
+    if (o.action == core::UnattendedAction::Detect)
+        return LoadEntries() == TResLoadResult::SetupIniMissing ? SetupIniMissing() : Detect(o);
+    if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) return SetupIniMissing();
+    if (o.action == core::UnattendedAction::List)
+        return SpoolerStopped(o, g_strInstaller.SpoolerNotRunning) ? kExitFailed : List(o);
     if (o.logFile.empty()) OpenInstallLog();
+    if (SpoolerStopped(o, g_strInstaller.SpoolerNotRunning)) return kExitFailed;
     // Two installs (or removals) never run at once, interactive or not.
     TInstallMutex lock;
     switch (lock.TryAcquire()) {

@@ -7,6 +7,7 @@
 // Exit codes in the Windows Installer convention.
 enum TUnattendedExit : int {
     kExitSuccess = 0,
+    kExitNotInstalled = 1,          // /detect: the entry is not installed (or older, or unknown)
     kExitBadSwitch = 87,            // ERROR_INVALID_PARAMETER
     kExitCancelled = 1602,          // ERROR_INSTALL_USEREXIT
     kExitFailed = 1603,             // ERROR_INSTALL_FAILURE

@@ -6,17 +6,22 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/Unattended.h"
+#include "core/DialogFormat.h"
 #include "core/StartupOptions.h"
 #include "forms/MainWindow.h"
 #include "forms/ManagerWindow.h"
 #include "forms/SkinnedMainWindow.h"
 #include "state/AppState.h"
 #include "state/Workspace.h"
+#include "system/SpoolerCheck.h"
+#include "system/StepLog.h"
 #include "ui/Forms.h"
 #include "win/Process.h"
+#include "win/Text.h"
 
 namespace {
 
@@ -77,6 +82,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
             UseLanguageErrorTitle();
             OpenInstallLog();  // for a user to send to support
+            // Without the spooler no window here could do anything.
+            if (const std::optional<unsigned long> code = SpoolerNotAnswering()) {
+                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
+                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {win::systemErrorText(*code)}));
+                ResUnload();
+                return 1;
+            }
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
             // In manager mode the manager is the main window; the installer window is made too, never shown.

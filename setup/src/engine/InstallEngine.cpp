@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/InstallRecord.h"
 #include "engine/OfflineInstall.h"
 #include "engine/OnlineInstall.h"
 #include "engine/Removal.h"
@@ -287,8 +288,11 @@ void TInstallEngine::UndoInstall() {
         else if (j.DefaultBefore)
             lines.push_back(L"There was no default printer before the install: the system chooses one.");
         // Each queue before the port made for it, which it may still use.
-        for (auto q = j.QueuesCreated.rbegin(); q != j.QueuesCreated.rend(); ++q)
-            undone(DeletePrinterQueue(*q), L"the queue " + *q + L" deleted.");
+        for (auto q = j.QueuesCreated.rbegin(); q != j.QueuesCreated.rend(); ++q) {
+            const bool deleted = DeletePrinterQueue(*q);
+            undone(deleted, L"the queue " + *q + L" deleted.");
+            if (deleted && ForgetInstallRecords(m_ctx.Windows.Wow64, *q) > 0) lines.push_back(L"Undone: its install record deleted.");
+        }
         for (auto p = j.PortsCreated.rbegin(); p != j.PortsCreated.rend(); ++p)
             undone(DeleteLocalPort(*p), L"the port " + *p + L" deleted.");
         if (!j.StagingCreated.empty()) {

@@ -8,6 +8,7 @@
 #include "core/AsciiText.h"
 #include "core/DeviceId.h"
 #include "core/DialogFormat.h"
+#include "engine/InstallRecord.h"
 #include "engine/OfflineInstall.h"
 #include "system/PrinterQueues.h"
 #include "system/Restart.h"
@@ -86,6 +87,11 @@ void TOutcomeHandlers::InstallSuccPrompt() {
         m_outcome.InstallPortName = chosenPort.empty() ? L"LPT1:" : chosenPort;
     }
     m_host.SetDriverInstallFinish();
+    // What a software-distribution tool's detection rule reads.
+    if (WriteInstallRecord(m_ctx.Windows.Wow64, n0, {PackageDriverVersion(entry), name, m_outcome.InstallPortName, {}}))
+        m_steps.Log(L"Install record written: HKLM\\" + std::wstring(kInstallRecordKey) + L"\\" + n0 + L".");
+    else
+        m_steps.Log(L"Install record not written: code " + CodeWithText(::GetLastError()));
     if (!applied.All()) {
         // The queue is there, but not as the entry wants it: not a success.
         std::wstring missing;

@@ -8,6 +8,7 @@
 
 #include "core/ArgQuote.h"
 #include "core/GpdVersion.h"
+#include "engine/InstallRecord.h"
 #include "engine/OfflineInstall.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
@@ -134,6 +135,7 @@ TRemovalResult DeletePrinterAndDriver(const TRemovalContext& removal, const std:
     std::wstring deleted;
     UIDeletePrinter(queueName, deleted);
     if (deleted != queueName) return TRemovalResult::QueueNotDeleted;
+    ForgetInstallRecords(removal.Windows.Wow64, queueName);
     EnsureDefaultPrinter();
 
     TRemovalResult result = TRemovalResult::Deleted;

@@ -203,9 +203,6 @@ TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
         }
     }
 
-    g_iWinVer = GetWindowsVersion();
-    g_bWow64 = IsWow64();
-
     if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
         const DWORD e = ::GetLastError();
         throw EStartupError(L"Cannot create " + g_strTempDir + L"\\Lang:\r\n" + win::systemErrorText(e));
@@ -228,14 +225,21 @@ TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     }
     SetDerErFolder(g_strTempDir);
 
-    g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
-    if (!win::FileExists(g_strSetupIni)) {
+    if (LoadEntries() == TResLoadResult::SetupIniMissing) {
         const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
         if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
         return TResLoadResult::SetupIniMissing;
     }
-    LoadInstallInfos(g_InstallInfos, g_strSetupIni, {win::ProgramFolder(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
     LoadLangOptions(g_LangOptions, g_strLangIni);
+    return TResLoadResult::Ready;
+}
+
+TResLoadResult LoadEntries() {
+    g_iWinVer = GetWindowsVersion();
+    g_bWow64 = IsWow64();
+    g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
+    if (!win::FileExists(g_strSetupIni)) return TResLoadResult::SetupIniMissing;
+    LoadInstallInfos(g_InstallInfos, g_strSetupIni, {win::ProgramFolder(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
     return TResLoadResult::Ready;
 }
 

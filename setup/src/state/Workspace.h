@@ -20,6 +20,11 @@ enum class TResLoadResult { Ready, SetupIniMissing };
 // (with `reportMissingIni`) when SetupIniMissing comes back.
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni = true);
 
+// Only what reads the install entries: the Windows version and Setup.Ini,
+// without a workspace or anything else written (ResLoad ends with it).
+// Raises core::EConfigError.
+TResLoadResult LoadEntries();
+
 // The step log of interactive installs (and of unattended ones without
 // /log:), beside the workspaces in the folder that holds them (protected
 // like them in an elevated run); ResLoad has made that folder.

@@ -5,6 +5,7 @@
 #include <winspool.h>
 
 #include "core/PortData.h"
+#include "win/Registry.h"
 #include "win/Spooler.h"
 
 namespace {
@@ -16,8 +17,8 @@ win::PrinterHandle OpenMonitor(const wchar_t* name) {
 
 }  // namespace
 
-bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host) {
-    core::PORT_DATA_1 data = core::MakeRawTcpPortData(portName, host);
+bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host, uint32_t number) {
+    core::PORT_DATA_1 data = core::MakeRawTcpPortData(portName, host, number);
     win::PrinterHandle monitor = OpenMonitor(L",XcvMonitor Standard TCP/IP Port");
     ::SetLastError(ERROR_SUCCESS);
     if (!monitor) return false;
@@ -25,6 +26,32 @@ bool AddTcpIpPort(const std::wstring& portName, const std::wstring& host) {
     const BOOL ok = ::XcvDataW(monitor.get(), L"AddPort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0,
                                &needed, &status);
     return ok && status == ERROR_SUCCESS;
+}
+
+bool DeleteTcpIpPort(const std::wstring& portName) {
+    core::DELETE_PORT_DATA_1 data = core::MakeDeletePortData(portName);
+    win::PrinterHandle monitor = OpenMonitor(L",XcvMonitor Standard TCP/IP Port");
+    if (!monitor) return false;
+    DWORD needed = 0, status = ERROR_SUCCESS;
+    const BOOL ok = ::XcvDataW(monitor.get(), L"DeletePort", reinterpret_cast<BYTE*>(&data), sizeof data, nullptr, 0,
+                               &needed, &status);
+    return ok && status == ERROR_SUCCESS;
+}
+
+std::vector<TTcpIpPort> TcpIpPorts() {
+    const std::wstring base = L"SYSTEM\\CurrentControlSet\\Control\\Print\\Monitors\\Standard TCP/IP Port\\Ports";
+    std::vector<TTcpIpPort> ports;
+    win::RegKey all = win::OpenRegKey(HKEY_LOCAL_MACHINE, base, KEY_READ);
+    if (!all) return ports;
+    for (const auto& name : win::RegSubkeyNames(all.get())) {
+        win::RegKey key = win::OpenRegKey(all.get(), name, KEY_QUERY_VALUE);
+        if (!key) continue;
+        TTcpIpPort port{name, win::ReadRegString(key.get(), L"HostName").value_or(L""),
+                        win::ReadRegDword(key.get(), L"PortNumber").value_or(0)};
+        if (port.Host.empty()) port.Host = win::ReadRegString(key.get(), L"IPAddress").value_or(L"");
+        ports.push_back(std::move(port));
+    }
+    return ports;
 }
 
 namespace {

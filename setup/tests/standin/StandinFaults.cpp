@@ -7,6 +7,7 @@
 //     NoDllDirectories            narrowing the library search (as on a loader without
 //                                 SetDefaultDllDirectories)
 //     NoDesktopShell              reaching the desktop shell (as for a service account)
+//     NoSpooler                   listing the printers, as with the Print Spooler service stopped
 //   ORV_STANDIN_PROBE_LIMIT_MS  the bridge probe's limit in place of ten minutes
 // Only the stand-in installer is built with this file; the shipped one has
 // no such switch.
@@ -75,9 +76,21 @@ FARPROC WINAPI GetProcAddressHiding(HMODULE module, LPCSTR name) {
     return g_getProcAddress(module, name);
 }
 
+#ifdef _WIN64
+extern "C" void* orv_imp_EnumPrintersW __asm__("__imp_EnumPrintersW");
+#else
+extern "C" void* orv_imp_EnumPrintersW __asm__("__imp__EnumPrintersW@28");
+#endif
+
+// What the spooler's client library answers while the service is stopped.
+BOOL WINAPI SpoolerStopped(DWORD, LPWSTR, DWORD, LPBYTE, DWORD, LPDWORD, LPDWORD) {
+    ::SetLastError(RPC_S_SERVER_UNAVAILABLE);
+    return FALSE;
+}
+
 struct TFaults {
     std::unique_ptr<spoolerfaults::TSettingsFaults> settings;
-    std::unique_ptr<testenv::ImportHook> bridge, hiding;
+    std::unique_ptr<testenv::ImportHook> bridge, hiding, spooler;
 };
 
 // Installed before the program's own code runs, for the whole run.
@@ -95,6 +108,9 @@ const TFaults g_faults = [] {
     if (g_hideDllDirectories || g_hideComObjects)
         faults.hiding = std::make_unique<testenv::ImportHook>(::GetModuleHandleW(nullptr), "kernel32.dll", "GetProcAddress",
                                                               reinterpret_cast<const void*>(&GetProcAddressHiding));
+    if (Listed(list, L"NoSpooler"))
+        faults.spooler = std::make_unique<testenv::ImportHook>(&orv_imp_EnumPrintersW,
+                                                               reinterpret_cast<const void*>(&SpoolerStopped));
     const std::wstring limit = Env(L"ORV_STANDIN_PROBE_LIMIT_MS");
     if (!limit.empty()) g_dwBridgeProbeLimitMs = static_cast<DWORD>(std::wcstoul(limit.c_str(), nullptr, 10));
     return faults;

@@ -1,0 +1,46 @@
+// How an install entry's model stands against the package.
+#include "app/EntryState.h"
+
+#include "core/GpdVersion.h"
+#include "engine/InstallRecord.h"
+#include "engine/Removal.h"
+#include "system/PrinterQueues.h"
+
+const char* EntryStateName(TEntryState state) {
+    switch (state) {
+    case TEntryState::NotInstalled: return "not installed";
+    case TEntryState::Older: return "older";
+    case TEntryState::Same: return "same";
+    case TEntryState::Newer: return "newer";
+    case TEntryState::Unknown: break;
+    }
+    return "unknown";
+}
+
+TEntryStanding EntryStanding(const core::TRInstallInfo& entry) {
+    TEntryStanding s;
+    s.PackageVersion = PackageDriverVersion(entry);
+    try {
+        GetInstalledGPDVersion(entry.PrinterName, s.Queues, s.InstalledVersion);
+    } catch (const core::EUserError& e) {
+        s.Reason = e.Message();  // an installed description that cannot be read
+        return s;
+    }
+    if (s.Queues.empty() && !PrinterDriverExists(entry.PrinterName)) {
+        s.State = TEntryState::NotInstalled;
+        return s;
+    }
+    if (s.InstalledVersion.empty() || s.PackageVersion.empty()) {
+        s.Reason = s.InstalledVersion.empty() ? L"the installed driver's version is not known"
+                                              : L"the package's driver version is not known";
+        return s;
+    }
+    const core::VersionAge older = core::CompareInstalledVersion(s.InstalledVersion, s.PackageVersion);
+    const core::VersionAge newer = core::CompareInstalledVersion(s.PackageVersion, s.InstalledVersion);
+    if (older.badComponent || newer.badComponent) {
+        s.Reason = L"'" + *(older.badComponent ? older.badComponent : newer.badComponent) + L"' is not a version number";
+        return s;
+    }
+    s.State = older.older ? TEntryState::Older : newer.older ? TEntryState::Newer : TEntryState::Same;
+    return s;
+}
