@@ -39,7 +39,7 @@ bool HasControlCharacter(const std::wstring& s) {
 void ParseSwitches(const std::vector<std::wstring>& params, size_t first, UnattendedOptions& o) {
     struct Seen {
         bool install = false, remove = false, detect = false, port = false, log = false, list = false, usage = false,
-             quiet = false, noRestart = false, reinstall = false;
+             quiet = false, noRestart = false, reinstall = false, whatIf = false;
     } seen;
     int actions = 0;
     auto fail = [&o](std::wstring text) {
@@ -127,6 +127,8 @@ void ParseSwitches(const std::vector<std::wstring>& params, size_t first, Unatte
             }
         } else if (name == L"/QUIET") {
             if (take(seen.quiet, false)) o.quiet = true;
+        } else if (name == L"/WHATIF") {
+            if (take(seen.whatIf, false)) o.whatIf = true;
         } else if (name == L"/REINSTALL") {
             if (take(seen.reinstall, false)) o.reinstall = true;
         } else if (name == L"/NORESTART") {
@@ -144,6 +146,8 @@ void ParseSwitches(const std::vector<std::wstring>& params, size_t first, Unatte
         fail(L"The switch /port: belongs to /install:.");
     else if (seen.reinstall && o.action != UnattendedAction::Install)
         fail(L"The switch /reinstall belongs to /install:.");
+    else if (seen.whatIf && o.action != UnattendedAction::Install && o.action != UnattendedAction::Remove)
+        fail(L"The switch /whatif belongs to /install: or /remove:.");
 }
 
 }  // namespace
@@ -234,6 +238,7 @@ std::wstring UnattendedUsage() {
            L"  /reinstall        install again even when the same or a newer driver has a queue\r\n"
            L"  /remove:<queue>   delete that printer queue with its driver\r\n"
            L"  /norestart        never restart Windows\r\n"
+           L"  /whatif           with /install: or /remove:, print what would be done, one line a step, and change nothing\r\n"
            L"  /log:<file>       append a log of the steps to that file\r\n"
            L"  /detect:<entry>   print whether that entry is installed (exit 0) or not (exit 1); changes nothing\r\n"
            L"  /list[:<file>]    describe the printers, ports, drivers and entries as JSON (to the console or the file)\r\n"

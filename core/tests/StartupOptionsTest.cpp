@@ -68,6 +68,7 @@ TEST(StartupOptions, SwitchesFollowThePositionalParameters) {
         {{L"EN", L"/Detect:Orvandel TH-80"}, L"EN", false, UnattendedAction::Detect},
         {{L"/install:1", L"/REINSTALL", L"/port:TCP:printer-7.example.com:9101"}, L"", false, UnattendedAction::Install},
         {{L"/Remove:Orvandel TH-80 (Copy 1)", L"/NoRestart", L"/log:c:\\l.txt"}, L"", false, UnattendedAction::Remove},
+        {{L"/remove:q", L"/WhatIf"}, L"", false, UnattendedAction::Remove},
         {{L"EN", L"x", L"y"}, L"EN", false, UnattendedAction::None},  // no switches: the windows as before
     };
     for (const auto& c : cases) {
@@ -86,6 +87,8 @@ TEST(StartupOptions, SwitchesFollowThePositionalParameters) {
     EXPECT_TRUE(o.unattended.quiet);
     EXPECT_FALSE(o.unattended.noRestart);
     EXPECT_FALSE(o.unattended.reinstall);
+    EXPECT_FALSE(o.unattended.whatIf);
+    EXPECT_TRUE(core::ParseStartupOptions({L"/install:1", L"/whatif"}).unattended.whatIf);
     EXPECT_FALSE(o.unattended.tcp);
     EXPECT_EQ(core::ParseStartupOptions({L"/list"}).unattended.listFile, L"");
     const auto again = core::ParseStartupOptions({L"/install:1", L"/reinstall", L"/port:tcp:10.0.0.5"}).unattended;
@@ -122,6 +125,8 @@ TEST(StartupOptions, BadSwitchesAreDescribed) {
         {L"/install:1", L"/port:tcp:"},     // no host
         {L"/install:1", L"/port:tcp:a b"},
         {L"/install:1", L"/reinstall:yes"},
+        {L"/list", L"/whatif"},             // a plan of an install or a removal only
+        {L"/detect:1", L"/whatif"},
     };
     for (const auto& params : cases) {
         SCOPED_TRACE(testing::PrintToString(params));

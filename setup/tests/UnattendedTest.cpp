@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <list>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -29,6 +30,7 @@
 #include "testing/ProcessTree.h"
 #include "win/Files.h"
 #include "win/Process.h"
+#include "win/Registry.h"
 #include "win/Text.h"
 
 namespace {
@@ -849,6 +851,166 @@ TEST_F(Unattended, NetworkPrintersGetARawTcpIpPort) {
     }
     EXPECT_EQ(tcpPorts(), ports);
     EXPECT_FALSE(PrinterExists(model));
+}
+
+// The registry below a key, every value with its type and bytes, for
+// comparing before and after.
+void DumpKey(HKEY root, const std::wstring& path, REGSAM view, std::string& out) {
+    win::RegKey key = win::OpenRegKey(root, path, KEY_READ | view);
+    if (!key) return;
+    out += "key " + win::toUtf8(path) + "\n";
+    for (DWORD i = 0;; ++i) {
+        wchar_t name[512];
+        DWORD nameLength = 512, type = 0, size = 0;
+        if (::RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, nullptr, &size) != ERROR_SUCCESS) break;
+        std::vector<BYTE> data(size);
+        nameLength = 512;
+        ::RegEnumValueW(key.get(), i, name, &nameLength, nullptr, &type, data.data(), &size);
+        out += "  " + win::toUtf8(std::wstring(name, nameLength)) + " " + std::to_string(type) + " " +
+               std::string(data.begin(), data.begin() + size) + "\n";
+    }
+    for (const auto& sub : win::RegSubkeyNames(key.get())) DumpKey(root, path + L"\\" + sub, view, out);
+}
+
+// Files below a folder with their sizes and times.
+void DumpFolder(const std::wstring& folder, std::string& out) {
+    WIN32_FIND_DATAW fd;
+    HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &fd);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        out += "file " + win::toUtf8(folder + L"\\" + name) + " " + std::to_string(fd.nFileSizeLow) + " " +
+               std::to_string(fd.ftLastWriteTime.dwLowDateTime) + "\n";
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DumpFolder(folder + L"\\" + name, out);
+    } while (::FindNextFileW(find, &fd));
+    ::FindClose(find);
+}
+
+// A queue's devmode as it counts: the names' fields end at their
+// terminator (the spooler hands back whatever followed it before).
+std::string DevModeText(std::vector<BYTE> devMode) {
+    const auto clearAfterName = [&](size_t offset, size_t chars) {
+        if (devMode.size() < offset + chars * sizeof(wchar_t)) return;
+        auto* name = reinterpret_cast<wchar_t*>(devMode.data() + offset);
+        const size_t length = wcsnlen(name, chars);
+        std::fill(name + length, name + chars, L'\0');
+    };
+    clearAfterName(offsetof(DEVMODEW, dmDeviceName), CCHDEVICENAME);
+    clearAfterName(offsetof(DEVMODEW, dmFormName), CCHFORMNAME);
+    return std::string(devMode.begin(), devMode.end());
+}
+
+// What an install or a removal of the sample's models can change: their
+// queues with their settings, their drivers and staging folders, the
+// default printer, the TCP/IP ports, the maker's uninstall entries and the
+// install records (in both registry views).
+std::string PrinterSystemSnapshot(const std::vector<std::wstring>& models) {
+    std::string out;
+    for (const auto& model : models) {
+        for (const auto& queue : PrintersWithPrefix(model)) {
+            const auto info = ReadPrinterInfo2(queue);
+            out += "queue " + win::toUtf8(queue);
+            if (info)
+                out += " port=" + win::toUtf8(info->PortName) + " driver=" + win::toUtf8(info->DriverName) + " processor=" +
+                       win::toUtf8(info->PrintProcessor) + " attributes=" + std::to_string(info->Attributes) + " share=" +
+                       win::toUtf8(info->ShareName) + " devmode=" + DevModeText(info->DevMode);
+            out += "\n";
+        }
+        out += "driver " + win::toUtf8(model) + (PrinterDriverExists(model) ? " installed\n" : " absent\n");
+        DumpFolder(DriverStagingFolder(L"Orvandel", model), out);
+    }
+    std::wstring defaultPrinter;
+    GetDefaultPrinterName(defaultPrinter);
+    out += "default " + win::toUtf8(defaultPrinter) + "\n";
+    for (const auto& port : TcpIpPorts())
+        out += "tcp " + win::toUtf8(port.Name) + " " + win::toUtf8(port.Host) + " " + std::to_string(port.Number) + "\n";
+    for (const REGSAM view : {REGSAM{KEY_WOW64_64KEY}, REGSAM{KEY_WOW64_32KEY}}) {
+        DumpKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Orvandel", view, out);
+        const std::wstring uninstall = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+        if (win::RegKey key = win::OpenRegKey(HKEY_LOCAL_MACHINE, uninstall, KEY_READ | view))
+            for (const auto& sub : win::RegSubkeyNames(key.get()))
+                if (sub.find(L"Orvandel") != std::wstring::npos) DumpKey(HKEY_LOCAL_MACHINE, uninstall + L"\\" + sub, view, out);
+    }
+    return out;
+}
+
+// /whatif tells each step an install or a removal would take, and the
+// printer system, the staging folders and the registry stay as they were.
+TEST_F(Unattended, WhatIfTellsThePlanAndChangesNothing) {
+    const std::vector<std::wstring> models(std::begin(kModels), std::end(kModels));
+    const std::wstring model = L"Orvandel TH-80";
+    RegisterStaged(model, L"OTH80.inf");
+    const std::wstring staging = DriverStagingFolder(L"Orvandel", model);
+    const std::wstring pid = std::to_wstring(::GetCurrentProcessId());
+    const std::wstring record = L"Install record: HKLM\\SOFTWARE\\Orvandel\\Drovane\\Installed\\";
+    const enginetest::TPrintUiCalls calls;
+    struct Case {
+        std::string name;
+        std::wstring args;
+        DWORD exitCode;
+        std::vector<std::wstring> plan;  // the lines, each beginning with the text given
+        std::function<void()> before;    // what the printer system holds first
+    };
+    const std::vector<Case> cases = {
+        {"a printer not installed yet", L"/install:1 /quiet", 0,
+         {L"Entry: " + model + L".", L"Installed driver of the model: none; the package's: 2.1.0.0.",
+          L"Older driver: the entry requires no version.", L"Staging: the driver folder would be copied to " + staging + L".",
+          L"Registration: " + staging + L"\\OTH80.inf would be registered", L"Probe: no USB printer of the model",
+          L"Offline install: the system printer UI would make the queue " + model + L" on port LPT1: from " + staging,
+          L"Setting: port LPT1:.", L"Setting: sharing off.", L"Setting: print processor WinPrint.", record + model},
+         [] {}},
+        {"installed, with a setting changed since", L"/install:1", 0,
+         {L"Entry: " + model + L".", L"Already installed: " + model + L" (driver 2.1.0.0, the package's 2.1.0.0)",
+          L"Setting would change: port LPT1: (the queue's: FILE:).", record + model + L" would be written."},
+         [&] {
+             ASSERT_EQ(m_pkg.Run(L"/install:1 /quiet").exitCode, 0u);
+             ASSERT_TRUE(SetPrinterPort(model, L"FILE:"));
+         }},
+        {"installed, on a network printer", L"/install:1 /port:tcp:whatif" + pid + L".example.com", 0,
+         {L"Entry: " + model + L".",
+          L"Network port: IP_whatif" + pid + L".example.com to whatif" + pid + L".example.com:9100 would be made",
+          L"Already installed: " + model,
+          L"Setting would change: port IP_whatif" + pid + L".example.com (the queue's: FILE:).", record + model},
+         [] {}},
+        {"installed again by /reinstall", L"/install:1 /reinstall /quiet", 0,
+         {L"Entry: " + model + L".", L"Installed driver of the model: 2.1.0.0 (same)", L"Older driver: the entry requires no version.",
+          L"Staging: the staged copy in " + staging + L" is the package's version; nothing would be copied."},
+         [] {}},
+        {"the queue removed with its driver", L"/remove:\"" + model + L"\"", 0,
+         {L"Queue: " + model + L" would be set offline and deleted", L"Driver: " + model + L" would be deleted",
+          record + model + L" would be deleted."},
+         [] {}},
+        {"no such queue", L"/remove:\"Orvandel TH-99\"", 1603, {L"There is no queue named Orvandel TH-99"}, [] {}},
+        {"an older driver first", L"/install:0 /quiet", 0,
+         {L"Entry: Orvandel PT-200.", L"Installed driver of the model: 1.0.0.3 (older)",
+          L"Older driver: older than 1.0.0.5; its queues (Orvandel PT-200) and the driver would be removed"},
+         [] {
+             static enginetest::TDriverPackage older(L"Orvandel PT-200", "1.0.0.3");
+             ASSERT_EQ(UIAddPrinter({older.Model(), older.Inf(), L"LPT1:"}).Code, 0u);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.before();
+        const size_t callsBefore = calls.Lines().size();
+        const std::string snapshot = PrinterSystemSnapshot(models);
+        ::DeleteFileW(m_pkg.Log().c_str());
+        const TRunResult run = m_pkg.Run(c.args + L" /whatif /log:\"" + m_pkg.Log() + L"\"");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(PrinterSystemSnapshot(models), snapshot);
+        EXPECT_EQ(calls.Lines().size(), callsBefore) << "the printer UI ran";
+        std::vector<std::wstring> lines;
+        for (size_t at = 0, end; at < run.output.size(); at = end + 2) {
+            end = run.output.find(L"\r\n", at);
+            if (end == std::wstring::npos) end = run.output.size();
+            lines.push_back(run.output.substr(at, end - at));
+        }
+        for (const auto& want : c.plan)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const auto& line) { return line.rfind(want, 0) == 0; }))
+                << win::toUtf8(want) << "\nin:\n" << win::toUtf8(run.output);
+        EXPECT_TRUE(HasStep(m_pkg.LogSteps(), L"Nothing was changed (/whatif).")) << Joined(m_pkg.LogSteps());
+    }
 }
 
 // With the Print Spooler service stopped every mode says so in words a

@@ -26,6 +26,7 @@ struct UnattendedOptions {
     std::wstring port;      // /port: the offline install's port
     std::optional<TcpTarget> tcp;  // /port:tcp: the network printer the offline install's port prints to
     bool reinstall = false; // /reinstall: install again even when the same driver is installed
+    bool whatIf = false;    // /whatif: the plan of the install or removal, and nothing changed
     std::wstring logFile;   // /log: the log file, as given
     std::wstring listFile;  // /list: the listing's file; empty: the console
     bool quiet = false;     // /quiet: no window and no box at all

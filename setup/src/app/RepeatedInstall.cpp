@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/AsciiText.h"
-#include "engine/OfflineInstall.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
 #include "system/StepLog.h"
@@ -30,13 +29,15 @@ std::wstring QueueForm(const TPrinterInfo2& info) {
 
 }  // namespace
 
-bool ReapplyEntrySettings(const core::TRInstallInfo& entry, const std::wstring& queue, const std::wstring& adminPort) {
+std::optional<TSettingsComparison> CompareEntrySettings(const core::TRInstallInfo& entry, const std::wstring& queue,
+                                                        const std::wstring& adminPort) {
     const auto info = ReadPrinterInfo2(queue);
     if (!info) {
         steplog::Write(L"The queue " + queue + L" cannot be read: code " + std::to_wstring(::GetLastError()) + L".");
-        return false;
+        return std::nullopt;
     }
-    std::vector<std::wstring> differences;
+    TSettingsComparison c;
+    auto& differences = c.Differences;
     // The port changes only where one is named: the administrator's, else the entry's.
     std::wstring port = adminPort;
     if (port.empty() && (core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:") || PortExists(entry.DefaultPort)))
@@ -59,13 +60,7 @@ bool ReapplyEntrySettings(const core::TRInstallInfo& entry, const std::wstring& 
         GetDefaultPrinterName(current);
         if (!SameName(current, queue)) differences.push_back(L"default printer (now: " + current + L")");
     }
-    if (differences.empty()) {
-        steplog::Write(L"The queue " + queue + L" has the entry's settings: nothing changed.");
-        return true;
-    }
-    for (const auto& difference : differences) steplog::Write(L"Setting differs: " + difference + L".");
-
-    TChangePrinterInfo change;
+    TChangePrinterInfo& change = c.Change;
     change.OrgName = queue;
     // Sharing is no setting of the entry: it stays as it is.
     if (info->Attributes & PRINTER_ATTRIBUTE_SHARED) change.ShareName = info->ShareName;
@@ -73,7 +68,18 @@ bool ReapplyEntrySettings(const core::TRInstallInfo& entry, const std::wstring& 
     change.bSetDefault = entry.AlwaysSetDefault;
     change.Process = processor;
     change.DefaultForm = entry.DefaultForm;
-    const TAppliedSettings applied = ApplyChangePrinterInfo(change);
+    return c;
+}
+
+bool ReapplyEntrySettings(const core::TRInstallInfo& entry, const std::wstring& queue, const std::wstring& adminPort) {
+    const std::optional<TSettingsComparison> c = CompareEntrySettings(entry, queue, adminPort);
+    if (!c) return false;
+    if (c->Differences.empty()) {
+        steplog::Write(L"The queue " + queue + L" has the entry's settings: nothing changed.");
+        return true;
+    }
+    for (const auto& difference : c->Differences) steplog::Write(L"Setting differs: " + difference + L".");
+    const TAppliedSettings applied = ApplyChangePrinterInfo(c->Change);
     if (!applied.All()) {
         steplog::Write(L"The entry's settings were not all applied again to " + queue + L" (code " +
                        std::to_wstring(applied.Error) + L").");

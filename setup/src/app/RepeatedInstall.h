@@ -2,12 +2,25 @@
 // queue: the entry's settings are applied to that queue where they differ,
 // and nothing else changes.
 #pragma once
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/InstallInfos.h"
+#include "engine/OfflineInstall.h"
 
-// Compares the queue's port (when the administrator or the entry names
-// one), print processor, default form and, when the entry always wants it,
-// the default printer with the entry's, logs each difference and writes
-// what differs. True when the queue has the entry's settings afterwards.
+// How a queue's settings stand against the entry's: its port (when the
+// administrator or the entry names one), print processor, default form and,
+// when the entry always wants it, the default printer.
+struct TSettingsComparison {
+    std::vector<std::wstring> Differences;  // each as "port LPT1: (the queue's: FILE:)"
+    TChangePrinterInfo Change;              // what writes the entry's settings, sharing kept as it is
+};
+
+// Reads the queue only; nothing when it cannot be read (the step log says so).
+std::optional<TSettingsComparison> CompareEntrySettings(const core::TRInstallInfo& entry, const std::wstring& queue,
+                                                        const std::wstring& adminPort);
+
+// Logs each difference and writes what differs. True when the queue has the
+// entry's settings afterwards.
 bool ReapplyEntrySettings(const core::TRInstallInfo& entry, const std::wstring& queue, const std::wstring& adminPort);

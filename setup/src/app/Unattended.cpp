@@ -9,6 +9,7 @@
 #include "app/Console.h"
 #include "app/EntryState.h"
 #include "app/Listing.h"
+#include "app/Plan.h"
 #include "app/RepeatedInstall.h"
 #include "core/AsciiText.h"
 #include "engine/InstallEngine.h"
@@ -221,6 +222,18 @@ std::optional<int> FindEntry(const std::wstring& name) {
     return std::nullopt;
 }
 
+// The plan, each line logged and told; its exit code.
+int ShowPlan(const core::UnattendedOptions& o, const TPlan& plan) {
+    std::wstring text;
+    for (const auto& line : plan.Lines) {
+        steplog::Write(L"Plan: " + line);
+        text += (text.empty() ? L"" : L"\r\n") + line;
+    }
+    steplog::Write(L"Nothing was changed (/whatif).");
+    Tell(o, text, MB_ICONINFORMATION);
+    return plan.ExitCode;
+}
+
 // Logged, and told where a person may be.
 int Refuse(const core::UnattendedOptions& o, const std::wstring& text, int code) {
     steplog::Write(text);
@@ -312,6 +325,7 @@ int Install(const core::UnattendedOptions& o) {
                    (o.quiet ? L" (quiet)" : L"") + (o.port.empty() ? L"" : L", offline port " + o.port) +
                    (o.tcp ? L", network printer " + TargetText(*o.tcp) : L"") + (o.reinstall ? L", again" : L"") + L".");
     if (!o.port.empty() && !PortExists(o.port)) return Refuse(o, L"There is no port named " + o.port + L".", kExitBadSwitch);
+    if (o.whatIf) return ShowPlan(o, PlanInstall(ctx, o));
     ctx.OfflinePort = o.port;
     std::wstring madePort;  // a network port this run made
     if (o.tcp)
@@ -361,6 +375,7 @@ int Install(const core::UnattendedOptions& o) {
 
 int Remove(const core::UnattendedOptions& o) {
     steplog::Write(L"Removal of the queue " + o.queue + L" with its driver.");
+    if (o.whatIf) return ShowPlan(o, PlanRemoval(MakeRemovalContext(), o.queue));
     if (!PrinterExists(o.queue)) {
         steplog::Write(L"There is no queue named " + o.queue + L".");
         Tell(o, L"There is no printer named " + o.queue + L".", MB_ICONERROR);

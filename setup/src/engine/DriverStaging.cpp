@@ -125,6 +125,17 @@ std::optional<size_t> TextFileLength(const std::wstring& path) {
     return text->size();
 }
 
+TStagingPlan PlanStaging(const TInstallContext& ctx) {
+    TStagingPlan plan;
+    const std::wstring infName = FileNameOf(ctx.EntryInf());
+    FoldersOf(L"INF file name", infName);
+    const std::wstring staging = DriverStagingFolder(ctx.Manufactor, ctx.Entry.PrinterName);
+    if (staging.empty()) return plan;
+    plan.StagedInf = staging + L"\\" + infName;
+    plan.CopyNeeded = StagedCopyDiffers(ctx.Entry.DriverDir + L"\\" + infName, plan.StagedInf);
+    return plan;
+}
+
 std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending, std::wstring* why) {
     const auto failed = [why](std::wstring reason) -> std::optional<std::wstring> {
         if (why) *why = std::move(reason);

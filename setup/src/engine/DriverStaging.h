@@ -40,6 +40,16 @@ std::wstring DriverStagingFolder(const std::wstring& strManufactor, const std::w
 std::optional<std::wstring> BufferDriverFiles(const TInstallContext& ctx, TBufferEnding ending,
                                               std::wstring* why = nullptr);
 
+// What staging would do, found out without changing anything: the staged
+// INF (empty when the system names no Program Files folder) and whether the
+// entry's driver folder would be copied there first. Raises EStagingError
+// as DriverStagingFolder does.
+struct TStagingPlan {
+    std::wstring StagedInf;
+    bool CopyNeeded = true;
+};
+TStagingPlan PlanStaging(const TInstallContext& ctx);
+
 // Compares two INF files by their DriverVer entries: 1 the first is newer,
 // -1 the second, 0 equal (dates at most a day apart), 2147483647 when one
 // of them does not exist. Raises core::EInfVersionError for a bad date.

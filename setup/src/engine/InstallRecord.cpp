@@ -77,14 +77,24 @@ std::optional<TInstallRecord> ReadInstallRecord(bool wow64, const std::wstring& 
     return r;
 }
 
-int ForgetInstallRecords(bool wow64, const std::wstring& queue) {
-    win::RegKey root = win::OpenRegKey(HKEY_LOCAL_MACHINE, kInstallRecordKey, KEY_ALL_ACCESS | View(wow64));
-    if (!root) return 0;
-    int forgotten = 0;
+std::vector<std::wstring> InstallRecordsNaming(bool wow64, const std::wstring& queue) {
+    std::vector<std::wstring> models;
+    win::RegKey root = win::OpenRegKey(HKEY_LOCAL_MACHINE, kInstallRecordKey, KEY_READ | View(wow64));
+    if (!root) return models;
     for (const auto& model : win::RegSubkeyNames(root.get())) {
         const auto record = ReadInstallRecord(wow64, model);
-        if (!record || ::CompareStringOrdinal(record->Queue.c_str(), -1, queue.c_str(), -1, TRUE) != CSTR_EQUAL) continue;
-        if (::RegDeleteTreeW(root.get(), model.c_str()) == ERROR_SUCCESS) ++forgotten;
+        if (record && ::CompareStringOrdinal(record->Queue.c_str(), -1, queue.c_str(), -1, TRUE) == CSTR_EQUAL)
+            models.push_back(model);
     }
+    return models;
+}
+
+int ForgetInstallRecords(bool wow64, const std::wstring& queue) {
+    const std::vector<std::wstring> models = InstallRecordsNaming(wow64, queue);
+    if (models.empty()) return 0;
+    win::RegKey root = win::OpenRegKey(HKEY_LOCAL_MACHINE, kInstallRecordKey, KEY_ALL_ACCESS | View(wow64));
+    int forgotten = 0;
+    for (const auto& model : models)
+        if (root && ::RegDeleteTreeW(root.get(), model.c_str()) == ERROR_SUCCESS) ++forgotten;
     return forgotten;
 }

@@ -5,6 +5,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/InstallInfos.h"
 
@@ -28,6 +29,9 @@ std::wstring PackageDriverVersion(const core::TRInstallInfo& entry);
 bool WriteInstallRecord(bool wow64, const std::wstring& model, TInstallRecord record);
 
 std::optional<TInstallRecord> ReadInstallRecord(bool wow64, const std::wstring& model);
+
+// The models whose record names the queue.
+std::vector<std::wstring> InstallRecordsNaming(bool wow64, const std::wstring& queue);
 
 // Deletes every model's record that names the queue; how many went.
 int ForgetInstallRecords(bool wow64, const std::wstring& queue);
