@@ -86,6 +86,7 @@ public:
     // The step log the installer writes beside its workspaces.
     std::wstring InstallLog() const { return WorkspaceRoot(m_temp.Path()) + L"\\install.log"; }
     DWORD Pid() const { return m_run->ProcessId(); }
+    DWORD ExitCode(DWORD ms = 20000) const { return m_run->WaitExit(ms); }
     HWND Main() const { return m_main; }
     HWND Item(int id) const { return ::GetDlgItem(m_main, id); }
     // Through WM_GETTEXT: an edit control of another process keeps its text to itself otherwise.
@@ -220,6 +221,48 @@ TEST_F(MainWindow, WithoutADesktopShellTheGuideIsNotOpenedButFound) {
     }
 }
 
+// Without the Print Spooler service no window could do anything: a box
+// says so in the user's language, and the program ends.
+TEST_F(MainWindow, AStoppedSpoolerIsToldBeforeAnyWindow) {
+    EnvSwitch stopped(L"ORV_STANDIN_FAULTS", L"NoSpooler");
+    std::wstring systemText = win::systemErrorText(RPC_S_SERVER_UNAVAILABLE);
+    ASSERT_EQ(systemText.back(), L'.');
+    systemText.pop_back();  // in parentheses inside the sentence
+    struct Case {
+        const wchar_t* language;
+        std::wstring text, caption;
+    };
+    const Case cases[] = {
+        {L"EN",
+         L"The Print Spooler service is not running, so no printer can be installed or changed (" + systemText +
+             L"). Please start the Print Spooler service (Services, or \"net start spooler\" as an administrator), then run "
+             L"Setup again.",
+         L"Error"},
+        {L"SC",
+         L"Print Spooler（打印后台处理程序）服务未运行，因此无法安装或更改打印机（" + systemText +
+             L"）。请启动 Print Spooler 服务（在“服务”中，或以管理员身份运行“net start spooler”），然后重新运行安装程序。",
+         L"错误"},
+        {L"TC",
+         L"Print Spooler（列印多工緩衝處理器）服務未執行，因此無法安裝或變更印表機（" + systemText +
+             L"）。請啟動 Print Spooler 服務（在「服務」中，或以系統管理員身分執行「net start spooler」），然後重新執行安裝程式。",
+         L"錯誤"},
+    };
+    const std::wstring shots = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        TInstallerRun run(c.language);
+        const auto box = run.Box();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->text, c.text);
+        EXPECT_EQ(box->caption, c.caption);
+        EXPECT_EQ(run.Window(kFormClass, nullptr, 0), nullptr) << "a window came first";
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(box->window, shots + L"spooler_stopped_" + c.language + L".bmp"));  // for a person to look at
+        TInstallerRun::Press(*box, IDOK);
+        EXPECT_EQ(run.ExitCode(), 1u);
+    }
+}
+
 TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
     TInstallerRun run;
@@ -237,6 +280,12 @@ TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     EXPECT_EQ(info->PrintProcessor, L"WinPrint");
     EXPECT_FALSE(info->Attributes & PRINTER_ATTRIBUTE_RAW_ONLY);
     EXPECT_EQ(m_script.CallsOf(L"FuncDevSetup").size(), 0u);
+    // The record a software-distribution tool detects the install by.
+    const auto record = InstallRecordOf(L"Orvandel TH-80");
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->Queue, L"Orvandel TH-80");
+    EXPECT_EQ(record->Port, L"LPT1:");
+    EXPECT_EQ(record->DriverVersion, L"2.1.0.0");
 
     // A failure the bridge reports after the install ended is explained by the window.
     ::PostMessageW(run.Main(), devsetup::WM_INSTALL_FAILED, 0, ERROR_ACCESS_DENIED);

@@ -9,6 +9,7 @@
 
 #include "EngineTestEnv.h"
 #include "SpoolerFaults.h"
+#include "engine/InstallRecord.h"
 #include "engine/OfflineInstall.h"
 #include "engine/Removal.h"
 #include "system/PrinterList.h"
@@ -46,11 +47,14 @@ protected:
 TEST_F(Removal, SharedDriverStaysUntilItsLastQueueGoes) {
     std::vector<std::wstring> q;
     const std::wstring driver = DriverWithQueues(L"Orvandel remove", 2, q);
+    // The install record names the first queue: it goes with that queue, not with the other.
+    ASSERT_TRUE(WriteInstallRecord(false, driver, {L"1.0.0.5", q[0], L"LPT1:", {}}));
     bool deleteDriver = true;
     EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), TRemovalResult::Deleted);
     EXPECT_TRUE(deleteDriver);
     EXPECT_FALSE(PrinterExists(q[0]));
     EXPECT_TRUE(PrinterDriverExists(driver));  // the other queue still uses it
+    EXPECT_FALSE(ReadInstallRecord(false, driver));
 
     EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[1], deleteDriver), TRemovalResult::Deleted);
     EXPECT_TRUE(deleteDriver);
@@ -96,12 +100,15 @@ TEST_F(Removal, NamesWithADoubleQuoteNeverReachThePrinterUi) {
 TEST_F(Removal, QueueTheUiCannotDeleteIsKeptWithItsDriver) {
     std::vector<std::wstring> q;
     const std::wstring driver = DriverWithQueues(L"Orvandel kept", 1, q);
+    ASSERT_TRUE(WriteInstallRecord(false, driver, {L"1.0.0.5", q[0], L"LPT1:", {}}));
     EnvSwitch refuse(L"ORV_PRINTUI_REFUSE", L"/dl");
     bool deleteDriver = true;
     EXPECT_EQ(DeletePrinterAndDriver(m_removal, q[0], deleteDriver), TRemovalResult::QueueNotDeleted);
     EXPECT_TRUE(deleteDriver);
     EXPECT_TRUE(PrinterExists(q[0]));
     EXPECT_TRUE(PrinterDriverExists(driver));
+    EXPECT_TRUE(ReadInstallRecord(false, driver));  // the queue is still there
+    EXPECT_EQ(ForgetInstallRecords(false, q[0]), 1);
 }
 
 // Whether the spooler deletes a driver with its unused files (Wine refuses the flag).

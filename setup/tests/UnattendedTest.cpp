@@ -1017,7 +1017,9 @@ TEST_F(Unattended, WhatIfTellsThePlanAndChangesNothing) {
 // person can act on, the log has the system's code, and nothing is tried.
 TEST_F(Unattended, AStoppedSpoolerIsToldInEveryMode) {
     EnvSwitch stopped(L"ORV_STANDIN_FAULTS", L"NoSpooler");
-    const std::wstring systemText = win::systemErrorText(RPC_S_SERVER_UNAVAILABLE);
+    std::wstring systemText = win::systemErrorText(RPC_S_SERVER_UNAVAILABLE);
+    ASSERT_EQ(systemText.back(), L'.');
+    systemText.pop_back();  // in parentheses inside the sentence
     const std::wstring sentence = L"The Print Spooler service is not running, so no printer can be installed or changed (" +
                                   systemText + L"). Please start the Print Spooler service";
     struct Case {

@@ -247,7 +247,7 @@ bool SpoolerStopped(const core::UnattendedOptions& o, const std::wstring& senten
     const std::optional<unsigned long> code = SpoolerNotAnswering();
     if (!code) return false;
     steplog::Write(L"The Print Spooler service does not answer: code " + CodeWithText(*code) + L".");
-    Tell(o, core::FormatDialogText(sentence, {win::systemErrorText(*code)}), MB_ICONERROR);
+    Tell(o, core::FormatDialogText(sentence, {SpoolerAnswerText(*code)}), MB_ICONERROR);
     return true;
 }
 

@@ -21,7 +21,6 @@
 #include "system/StepLog.h"
 #include "ui/Forms.h"
 #include "win/Process.h"
-#include "win/Text.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             // Without the spooler no window here could do anything.
             if (const std::optional<unsigned long> code = SpoolerNotAnswering()) {
                 steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
-                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {win::systemErrorText(*code)}));
+                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
                 ResUnload();
                 return 1;
             }

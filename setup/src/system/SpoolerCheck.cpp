@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <winspool.h>
 
+#include "win/Text.h"
+
 std::optional<unsigned long> SpoolerNotAnswering() {
     DWORD needed = 0, returned = 0;
     // Level 4 is read from the spooler's own list: the cheapest question it answers.
@@ -18,4 +20,10 @@ std::optional<unsigned long> SpoolerNotAnswering() {
     default:
         return std::nullopt;
     }
+}
+
+std::wstring SpoolerAnswerText(unsigned long code) {
+    std::wstring text = win::systemErrorText(code);
+    while (!text.empty() && (text.back() == L'.' || text.back() == L' ' || text.back() == L'\u3002')) text.pop_back();
+    return text;
 }
