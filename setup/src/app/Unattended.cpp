@@ -431,7 +431,9 @@ int List(const core::UnattendedOptions& o) {
 // line, 0 when a queue of the model has the package's driver at the same or
 // a newer version, else 1. Told on the console only: a detection rule runs
 // where nobody answers a box.
-int Detect(const core::UnattendedOptions& o) {
+int Detect(const core::UnattendedOptions& options) {
+    core::UnattendedOptions o = options;
+    o.quiet = true;  // what is told goes to the console, never into a box
     if (SpoolerStopped(o, L"The Print Spooler service is not running (%s): start it, then detect again.")) return kExitFailed;
     const std::optional<int> index = NamedEntry(o);
     if (!index) return kExitBadSwitch;
