@@ -945,6 +945,14 @@ TEST_F(Unattended, WhatIfTellsThePlanAndChangesNothing) {
     const std::wstring pid = std::to_wstring(::GetCurrentProcessId());
     const std::wstring record = L"Install record: HKLM\\SOFTWARE\\Orvandel\\Drovane\\Installed\\";
     const enginetest::TPrintUiCalls calls;
+    // A TH-58 attached at a USB port of its own, without a queue.
+    const std::wstring usb = L"USB" + std::to_wstring(100 + ::GetCurrentProcessId() % 800);
+    ASSERT_TRUE(AddLocalPort(usb) || PortExists(usb));
+    spoolertest::PortCleanup usbPorts{{usb}};
+    TempFolder lists;
+    setuptest::WriteText(lists.Path() + L"\\usb.txt",
+                         enginetest::Narrow(usb) + "\tMFG:Orvandel;MDL:TH-58;DES:Orvandel TH-58 Receipt Printer;CMD:ESC;\r\n");
+    EnvSwitch attached(L"ORV_DERER_LIST", lists.Path() + L"\\usb.txt");
     struct Case {
         std::string name;
         std::wstring args;
@@ -982,6 +990,13 @@ TEST_F(Unattended, WhatIfTellsThePlanAndChangesNothing) {
           record + model + L" would be deleted."},
          [] {}},
         {"no such queue", L"/remove:\"Orvandel TH-99\"", 1603, {L"There is no queue named Orvandel TH-99"}, [] {}},
+        {"an attached printer of the model", L"/install:3 /quiet", 0,
+         {L"Entry: Orvandel TH-58.",
+          L"Probe: a printer of the model is attached at " + usb + L" without a queue: it would be installed online through "
+          L"Plug and Play, or else offline on " + usb + L".",
+          L"Offline install, if the online one makes no queue: the system printer UI would make the queue Orvandel TH-58 "
+          L"on port " + usb},
+         [] {}},
         {"an older driver first", L"/install:0 /quiet", 0,
          {L"Entry: Orvandel PT-200.", L"Installed driver of the model: 1.0.0.3 (older)",
           L"Older driver: older than 1.0.0.5; its queues (Orvandel PT-200) and the driver would be removed"},

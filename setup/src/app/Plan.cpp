@@ -136,7 +136,8 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
                         L" without a queue: it would be installed online through Plug and Play, or else offline on " + port + L".");
     else
         lines.push_back(L"Probe: no USB printer of the model is attached without a queue: offline install.");
-    lines.push_back(L"Offline install: the system printer UI would make the queue " + entry.PrinterName + L" on port " + port +
+    lines.push_back((usbPort.empty() ? L"Offline install: " : L"Offline install, if the online one makes no queue: ") +
+                    std::wstring(L"the system printer UI would make the queue ") + entry.PrinterName + L" on port " + port +
                     L" from " + staging.StagedInf + L".");
 
     // The settings the new queue would get.
