@@ -309,7 +309,8 @@ int AlreadyInstalled(const TInstallContext& ctx, const TEntryStanding& standing,
     steplog::Write(L"The installed driver's version " + standing.InstalledVersion + L", the package's " +
                    standing.PackageVersion + L" (use /reinstall to install it again).");
     const bool settings = ReapplyEntrySettings(ctx.Entry, queue, ctx.OfflinePort);
-    if (!settings) UndoNetworkPort(madePort);
+    // A port the queue took already stays with it.
+    if (!settings && GetPrinterPort(queue) != madePort) UndoNetworkPort(madePort);
     // A record from before this installer kept one, or one another tool removed, is made good.
     if (!WriteInstallRecord(ctx.Windows.Wow64, ctx.Entry.PrinterName,
                             {standing.InstalledVersion, queue, GetPrinterPort(queue), {}}))
