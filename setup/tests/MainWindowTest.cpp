@@ -16,6 +16,7 @@
 
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
+#include "RemoteControls.h"
 #include "SampleInstallTest.h"
 #include "SetupProcess.h"
 #include "devsetup/BridgeMessages.h"
@@ -40,7 +41,7 @@ constexpr wchar_t kSplashClass[] = L"OrvandelSetupLayered";
 constexpr int kGroupId = 1001, kListId = 1002, kHintsId = 1003, kGuideId = 1004, kManualId = 1006, kStartId = 1008,
               kExitId = 1009;
 constexpr int kLogoId = 1011, kTitleId = 1012;
-constexpr int kSearchCancelId = 1405;
+constexpr int kSearchHeadingId = 1401, kSearchNoticeId = 1403, kSearchAgainId = 1404, kSearchCancelId = 1405;
 
 // The sample's entries, in their order.
 enum TEntry { PT200, TH80, PT200N, TH58, PT300 };
@@ -478,7 +479,7 @@ TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
     auto box = run.Install(PT200N);
     ASSERT_TRUE(box);
     TInstallerRun::Press(*box, IDYES);
-    HWND searching = run.Window(kFormClass, L"FormSearching");
+    HWND searching = run.Window(kFormClass, L"Searching for the printer");
     ASSERT_NE(searching, nullptr);
     EXPECT_FALSE(::IsWindowVisible(run.Main()));
     EXPECT_EQ(::GetWindow(searching, GW_OWNER), run.Main());
@@ -776,11 +777,22 @@ TEST_F(MainWindow, ScreenshotsInEachLanguage) {
         const wchar_t* language;
         const wchar_t* title;
         const wchar_t* group;
+        std::vector<std::wstring> searching;  // the searching window's title, heading, notice and buttons
     };
     const Case cases[] = {
-        {L"EN", L"Orvandel Printer Driver Setup", L"Select printer : Orvandel PT-200"},
-        {L"SC", L"Orvandel 打印机驱动程序安装", L"选择打印机：Orvandel PT-200"},
-        {L"TC", L"Orvandel 印表機驅動程式安裝", L"選擇印表機：Orvandel PT-200"},
+        {L"EN", L"Orvandel Printer Driver Setup", L"Select printer : Orvandel PT-200",
+         {L"Searching for the printer", L"Searching for the connected printer ...",
+          L"No connected printer was found. Please restart it.\r\nIf you do not print through the USB port,\r\nclick "
+          L"\"Cancel\" to go on with the installation.",
+          L"&Search again", L"&Cancel"}},
+        {L"SC", L"Orvandel 打印机驱动程序安装", L"选择打印机：Orvandel PT-200",
+         {L"正在搜索打印机", L"正在搜索联机信息 ...",
+          L"没有找到联机信息，请重新打开打印机。\r\n如果你不需要使用USB接口进行打印，\r\n请直接单击“取消”按钮继续安装。",
+          L"重新搜索(&S)", L"取消(&C)"}},
+        {L"TC", L"Orvandel 印表機驅動程式安裝", L"選擇印表機：Orvandel PT-200",
+         {L"正在搜尋印表機", L"正在搜尋連線資訊 ...",
+          L"沒有找到連線資訊，請重新開啟印表機。\r\n如果你不需要使用 USB 連接埠進行列印，\r\n請直接按一下「取消」按鈕繼續安裝。",
+          L"重新搜尋(&S)", L"取消(&C)"}},
     };
     RegisterStaged(L"Orvandel PT-200N", L"OPT200N.inf");
     const std::wstring dir = testenv::WinePath(ORV_SHOTS_DIR) + L"\\";
@@ -809,8 +821,12 @@ TEST_F(MainWindow, ScreenshotsInEachLanguage) {
         ::Sleep(300);  // painted
         EXPECT_TRUE(testenv::SaveScreenshot(box->window, dir + L"question_" + lang + L".bmp"));
         TInstallerRun::Press(*box, IDYES);
-        HWND searching = run.Window(kFormClass, L"FormSearching");
+        HWND searching = run.Window(kFormClass, c.searching[0].c_str());
         ASSERT_NE(searching, nullptr);
+        EXPECT_EQ(WindowText(searching), c.searching[0]);
+        int at = 1;
+        for (const int id : {kSearchHeadingId, kSearchNoticeId, kSearchAgainId, kSearchCancelId})
+            EXPECT_EQ(ControlText(::GetDlgItem(searching, id)), c.searching[at++]);
         ::Sleep(300);
         EXPECT_TRUE(testenv::SaveScreenshot(searching, dir + L"searching_" + lang + L".bmp"));
         ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);

@@ -56,7 +56,7 @@ TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
         EXPECT_TRUE(win::FileExists(ws + file));
     }
     EXPECT_EQ(ReadBytes(ws + L"\\devsetup64.dll").substr(0, 2), "MZ");
-    EXPECT_NE(Utf16(ReadBytes(ws + L"\\Lang\\Strings.ini")).find(L"Installtion Guide"), std::wstring::npos);
+    EXPECT_NE(Utf16(ReadBytes(ws + L"\\Lang\\Strings.ini")).find(L"Installation Guide"), std::wstring::npos);
 
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.WaitExit(), 0u);
@@ -91,8 +91,8 @@ TEST(Startup, LanguageParameterAndManagerMode) {
     const Case cases[] = {
         {L"tc", L"Orvandel 印表機驅動程式安裝", L"印表機"},
         {L"SC", L"Orvandel 打印机驱动程序安装", L"打印机"},
-        {L"XX MANAGER", L"Printer Manager", L"Installtion Guide"},  // system language; the manager is the main window
-        {L"MANAGER", L"Orvandel Printer Driver Setup", L"Installtion Guide"},  // a lone MANAGER is a language
+        {L"XX MANAGER", L"Printer Manager", L"Installation Guide"},  // system language; the manager is the main window
+        {L"MANAGER", L"Orvandel Printer Driver Setup", L"Installation Guide"},  // a lone MANAGER is a language
         {L"sc manager", L"打印机管理", L"打印机"},
     };
     TempFolder pkg;

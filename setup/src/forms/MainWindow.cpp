@@ -111,7 +111,7 @@ void TFormMain::CreateControls() {
          kLogoDesignWidth, kLogoDesignHeight, IDC_MAIN_IMG_LOGO},
         {L"lblMainTitle", TControlKind::Label, L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 248, 9,
          320, 52, IDC_MAIN_LBL_MAIN_TITLE},
-        {L"lblReadGuide", TControlKind::Label, L"STATIC", L"Installtion Guide", WS_VISIBLE | SS_LEFT | SS_NOTIFY, 248,
+        {L"lblReadGuide", TControlKind::Label, L"STATIC", L"Installation Guide", WS_VISIBLE | SS_LEFT | SS_NOTIFY, 248,
          67, 111, 20, IDC_MAIN_LBL_READ_GUIDE},
         {L"lblReadQuickGuide", TControlKind::Label, L"STATIC", L"Quick Guide", SS_LEFT | SS_NOTIFY, 359, 67, 120, 20,
          IDC_MAIN_LBL_READ_QUICK_GUIDE},

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "forms/ControlIds.h"
+#include "state/AppState.h"
 
 using core::TControlKind;
 
@@ -30,6 +31,9 @@ void TFormSearching::CreateControls() {
     ::SendMessageW(Control(L"lblSearch"), WM_SETFONT, reinterpret_cast<WPARAM>(Font(16, FW_BOLD)), FALSE);
     for (const wchar_t* name : {L"lblNotFound", L"btnReSearch", L"btnCancelSearch"})
         ::SendMessageW(Control(name), WM_SETFONT, reinterpret_cast<WPARAM>(Font(13)), FALSE);
+    // The user's language; the notice keeps its line breaks.
+    g_LangOptions.LoadControlsCaption(*this, L"Controls.Searching");
+    ::SetWindowTextW(Control(L"lblNotFound"), core::ApplyCrLfEscape(Text(Control(L"lblNotFound"))).c_str());
 }
 
 LRESULT TFormSearching::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
