@@ -39,7 +39,7 @@ constexpr wchar_t kFormClass[] = L"OrvandelSetupForm";
 constexpr wchar_t kSplashClass[] = L"OrvandelSetupLayered";
 // The main window's controls (forms/ControlIds.h).
 constexpr int kGroupId = 1001, kListId = 1002, kHintsId = 1003, kGuideId = 1004, kManualId = 1006, kStartId = 1008,
-              kExitId = 1009;
+              kExitId = 1009, kManagerId = 1007;
 constexpr int kLogoId = 1011, kTitleId = 1012;
 constexpr int kSearchHeadingId = 1401, kSearchNoticeId = 1403, kSearchAgainId = 1404, kSearchCancelId = 1405;
 
@@ -124,6 +124,18 @@ public:
         WaitFor([&] { return ::SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == entry; }, 5000);
     }
     void ClickInstall() { ::PostMessageW(Item(kStartId), BM_CLICK, 0, 0); }
+    // The control that has the keyboard focus in the installer, and a key pressed there.
+    static HWND FocusOf(HWND window) {
+        GUITHREADINFO info{sizeof info};
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+    }
+    int FocusedId() const { return ::GetDlgCtrlID(FocusOf(m_main)); }
+    static void Key(HWND window, UINT vk) {
+        HWND focus = FocusOf(window);
+        ::PostMessageW(focus ? focus : window, WM_KEYDOWN, vk, 1);
+        ::PostMessageW(focus ? focus : window, WM_KEYUP, vk, 0xC0000001);
+    }
+    void Key(UINT vk) const { Key(m_main, vk); }
     // Selects the entry, clicks Install and waits for the box that comes first.
     std::optional<TBox> Install(int entry, DWORD ms = 30000) {
         Select(entry);
@@ -262,6 +274,87 @@ TEST_F(MainWindow, AStoppedSpoolerIsToldBeforeAnyWindow) {
         TInstallerRun::Press(*box, IDOK);
         EXPECT_EQ(run.ExitCode(), 1u);
     }
+}
+
+// The keyboard alone: Tab visits the buttons in the order the eye reads
+// them, each button has an access key of its own in each language, and an
+// install goes from the list to the success box with arrows and Enter.
+TEST_F(MainWindow, TheKeyboardAloneInstallsAPrinter) {
+    struct Case {
+        const wchar_t* language;
+        std::vector<std::wstring> captions;  // Printer Port Setting, Install, Exit
+    };
+    const Case cases[] = {
+        {L"EN", {L"Printer Port &Setting", L"&Install", L"E&xit"}},
+        {L"SC", {L"打印机端口设置(&S)", L"安装(&I)", L"退出(&X)"}},
+        {L"TC", {L"印表機連接埠設定(&S)", L"安裝(&I)", L"結束(&X)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        TInstallerRun run(c.language);
+        ASSERT_TRUE(run.Ready());
+        const std::vector<int> buttons = {kManagerId, kStartId, kExitId};
+        std::set<wchar_t> keys;
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            const std::wstring caption = ControlText(run.Item(buttons[i]));
+            EXPECT_EQ(caption, c.captions[i]);
+            const size_t amp = caption.find(L'&');
+            ASSERT_NE(amp, std::wstring::npos) << win::toUtf8(caption);
+            EXPECT_TRUE(keys.insert(static_cast<wchar_t>(::towupper(caption[amp + 1]))).second) << "access key used twice";
+        }
+        // Tab from the list goes round the window in visual order: top right, then the list, then the buttons below it.
+        ::PostMessageW(run.Item(kListId), WM_SETFOCUS, 0, 0);
+        for (int i = 0; i < 8 && run.FocusedId() != kListId; ++i) {
+            run.Key(VK_TAB);
+            ::Sleep(50);
+        }
+        ASSERT_EQ(run.FocusedId(), kListId);
+        std::vector<int> order;
+        for (int i = 0; i < 4; ++i) {
+            const int before = run.FocusedId();
+            run.Key(VK_TAB);
+            WaitFor([&] { return run.FocusedId() != before; }, 5000);
+            order.push_back(run.FocusedId());
+        }
+        EXPECT_EQ(order, (std::vector<int>{kStartId, kExitId, kManagerId, kListId}));
+    }
+
+    // An install by keyboard: arrows in the list, Enter, Enter on the question, Enter on the success box.
+    RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
+    TInstallerRun run;
+    ASSERT_TRUE(run.Ready());
+    for (int i = 0; i < 8 && run.FocusedId() != kListId; ++i) {
+        run.Key(VK_TAB);
+        ::Sleep(50);
+    }
+    ASSERT_EQ(run.FocusedId(), kListId);
+    run.Key(VK_END);
+    run.Key(VK_LEFT);
+    ASSERT_TRUE(WaitFor([&] {
+        return ::SendMessageW(run.Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == TH58;
+    }, 5000));
+    run.Key(VK_HOME);
+    ASSERT_TRUE(WaitFor([&] {
+        return ::SendMessageW(run.Item(kListId), LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) == PT200;
+    }, 5000));
+    const auto pressEnter = [](const TBox& box) {
+        ::Sleep(200);
+        TInstallerRun::Key(box.window, VK_RETURN);
+        return WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
+    };
+    run.Key(VK_RETURN);
+    auto box = run.Box();  // is the printer connected and on? Yes is the default
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(pressEnter(*box));
+    box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel PT-200", L"LPT1:") + kRestartNote);
+    ASSERT_TRUE(pressEnter(*box));
+    ASSERT_TRUE(run.Idle());
+    EXPECT_TRUE(PrinterExists(L"Orvandel PT-200"));
+    // Esc is Exit.
+    run.Key(VK_ESCAPE);
+    EXPECT_EQ(run.ExitCode(), 0u);
 }
 
 TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {

@@ -126,9 +126,9 @@ void TFormMain::CreateControls() {
          kManagerButtonMinWidth, 32, IDC_MAIN_BTN_PRINTER_MANAGER},
         {L"edtInfos", TControlKind::Edit, L"EDIT", L"Hints :", WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, 12,
          kTitleBandHeight + 307, 350, 24, IDC_MAIN_EDT_INFOS, WS_EX_CLIENTEDGE},
-        {L"btnStart", TControlKind::Button, L"BUTTON", L"Install", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 370,
+        {L"btnStart", TControlKind::Button, L"BUTTON", L"&Install", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 370,
          kTitleBandHeight + 311, 108, 35, IDC_MAIN_BTN_START},
-        {L"btnExit", TControlKind::Button, L"BUTTON", L"Exit", WS_VISIBLE | WS_TABSTOP, 485, kTitleBandHeight + 310, 108,
+        {L"btnExit", TControlKind::Button, L"BUTTON", L"E&xit", WS_VISIBLE | WS_TABSTOP, 485, kTitleBandHeight + 310, 108,
          35, IDC_MAIN_BTN_EXIT},
     };
     for (const auto& c : controls) AddControl(c);
@@ -154,6 +154,10 @@ void TFormMain::CreateControls() {
     ui::UseClassicLook(group);  // its caption takes the maker's colour
     for (const wchar_t* name : {L"imgLogo", L"lblReadGuide", L"lblReadQuickGuide", L"lblReadManual"})
         TrackMouse(Control(name));
+    // Tab follows the eye: the manager's button at the top of the group comes before the list below it.
+    HWND list = Control(L"lvPrinters");
+    if (HWND above = ::GetWindow(list, GW_HWNDPREV))
+        ::SetWindowPos(Control(L"btnPrinterManager"), above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void TFormMain::FormCreate() {
@@ -678,6 +682,12 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void TFormMain::OnCommand(int id, int code, HWND) {
     switch (id) {
+    case IDOK:  // Enter: the default button, while it can be pressed
+        if (::IsWindowEnabled(Control(L"btnStart"))) btnStartClick();
+        break;
+    case IDCANCEL:  // Esc: Exit, while it can be pressed
+        if (::IsWindowEnabled(Control(L"btnExit"))) btnExitClick();
+        break;
     case IDC_MAIN_BTN_START:
         if (code == BN_CLICKED) btnStartClick();
         break;
