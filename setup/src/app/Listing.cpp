@@ -11,8 +11,8 @@
 
 #include "app/EntryState.h"
 #include "state/AppState.h"
-#include "system/PrinterList.h"
 #include "system/PortMonitor.h"
+#include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
 #include "system/UsbPort.h"
 #include "win/Files.h"

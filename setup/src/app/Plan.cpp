@@ -40,14 +40,15 @@ std::optional<std::wstring> PlanPort(const core::UnattendedOptions& o, TPlan& pl
     if (!o.tcp) return std::wstring();
     for (const TTcpIpPort& existing : TcpIpPorts()) {
         if (core::SameTextAscii(existing.Host, o.tcp->host) && existing.Number == o.tcp->number) {
-            plan.Lines.push_back(L"Network port: " + existing.Name + L" prints to " + TargetText(*o.tcp) + L" and would be used.");
+            plan.Lines.push_back(L"Network port: " + existing.Name + L" prints to " + TargetText(*o.tcp) +
+                                 L" and would be used.");
             return existing.Name;
         }
     }
     const std::wstring name = core::TcpPortName(*o.tcp);
     if (PortExists(name)) {
-        plan.Lines.push_back(L"Network port: a port named " + name + L" exists and does not print to " + TargetText(*o.tcp) +
-                             L": the install would stop here.");
+        plan.Lines.push_back(L"Network port: a port named " + name + L" exists and does not print to " +
+                             TargetText(*o.tcp) + L": the install would stop here.");
         plan.ExitCode = kExitFailed;
         return std::nullopt;
     }
@@ -68,16 +69,18 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
     const TEntryStanding standing = EntryStanding(entry);
     if (!o.reinstall && standing.Installed()) {
         const std::wstring& queue = standing.Queues.front();
-        lines.push_back(L"Already installed: " + queue + L" (driver " + standing.InstalledVersion + L", the package's " +
-                        standing.PackageVersion + L"): nothing would be staged or installed.");
+        lines.push_back(L"Already installed: " + queue + L" (driver " + standing.InstalledVersion +
+                        L", the package's " + standing.PackageVersion + L"): nothing would be staged or installed.");
         const auto settings = CompareEntrySettings(entry, queue, *adminPort);
         if (!settings) {
             lines.push_back(L"Settings: the queue " + queue + L" cannot be read: the install would stop here.");
             plan.ExitCode = kExitFailed;
             return plan;
         }
-        for (const auto& difference : settings->Differences) lines.push_back(L"Setting would change: " + difference + L".");
-        if (settings->Differences.empty()) lines.push_back(L"Settings: the queue has the entry's; nothing would change.");
+        for (const auto& difference : settings->Differences)
+            lines.push_back(L"Setting would change: " + difference + L".");
+        if (settings->Differences.empty())
+            lines.push_back(L"Settings: the queue has the entry's; nothing would change.");
         lines.push_back(L"Install record: HKLM\\" + std::wstring(kInstallRecordKey) + L"\\" + entry.PrinterName +
                         L" would be written.");
         return plan;
@@ -86,7 +89,8 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
                     (standing.State == TEntryState::NotInstalled
                          ? std::wstring(L"none")
                          : standing.InstalledVersion + L" (" + win::fromUtf8(EntryStateName(standing.State)) + L")") +
-                    L"; the package's: " + (standing.PackageVersion.empty() ? L"unknown" : standing.PackageVersion) + L".");
+                    L"; the package's: " + (standing.PackageVersion.empty() ? L"unknown" : standing.PackageVersion) +
+                    L".");
 
     // The older driver's removal comes first.
     if (entry.MustUninstallForGDP.empty()) {
@@ -105,11 +109,12 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
         if (!older)
             lines.push_back(L"Older driver: none older than " + entry.MustUninstallForGDP + L".");
         else if (o.quiet)
-            lines.push_back(L"Older driver: older than " + entry.MustUninstallForGDP + L"; its queues (" + Joined(queues) +
-                            L") and the driver would be removed (the unattended answer).");
+            lines.push_back(L"Older driver: older than " + entry.MustUninstallForGDP + L"; its queues (" +
+                            Joined(queues) + L") and the driver would be removed (the unattended answer).");
         else
-            lines.push_back(L"Older driver: older than " + entry.MustUninstallForGDP + L"; you would be asked to remove its queues (" +
-                            Joined(queues) + L") and the driver; without that the install stops.");
+            lines.push_back(L"Older driver: older than " + entry.MustUninstallForGDP +
+                            L"; you would be asked to remove its queues (" + Joined(queues) +
+                            L") and the driver; without that the install stops.");
     }
 
     const TStagingPlan staging = PlanStaging(ctx);
@@ -118,7 +123,8 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
         plan.ExitCode = kExitFailed;
         return plan;
     }
-    lines.push_back(staging.CopyNeeded ? L"Staging: the driver folder would be copied to " + win::ExtractFileDir(staging.StagedInf) + L"."
+    lines.push_back(staging.CopyNeeded ? L"Staging: the driver folder would be copied to " +
+                                             win::ExtractFileDir(staging.StagedInf) + L"."
                                        : L"Staging: the staged copy in " + win::ExtractFileDir(staging.StagedInf) +
                                              L" is the package's version; nothing would be copied.");
     lines.push_back(L"Registration: " + staging.StagedInf + L" would be registered with the system.");
@@ -133,29 +139,34 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
     std::wstring port = adminPort->empty() ? usbPort.empty() ? std::wstring(L"LPT1:") : usbPort : *adminPort;
     if (!usbPort.empty())
         lines.push_back(L"Probe: a printer of the model is attached at " + usbPort +
-                        L" without a queue: it would be installed online through Plug and Play, or else offline on " + port + L".");
+                        L" without a queue: it would be installed online through Plug and Play, or else offline on " +
+                        port + L".");
     else
         lines.push_back(L"Probe: no USB printer of the model is attached without a queue: offline install.");
     lines.push_back((usbPort.empty() ? L"Offline install: " : L"Offline install, if the online one makes no queue: ") +
-                    std::wstring(L"the system printer UI would make the queue ") + entry.PrinterName + L" on port " + port +
-                    L" from " + staging.StagedInf + L".");
+                    std::wstring(L"the system printer UI would make the queue ") + entry.PrinterName + L" on port " +
+                    port + L" from " + staging.StagedInf + L".");
 
     // The settings the new queue would get.
     std::wstring settingPort = port;
-    if (adminPort->empty() && (core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:") || PortExists(entry.DefaultPort)))
+    if (adminPort->empty() &&
+        (core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:") || PortExists(entry.DefaultPort)))
         settingPort = entry.DefaultPort;
     if (core::UpperAscii(settingPort).starts_with(L"ADDLOCAL:"))
-        lines.push_back(L"Setting: port " + settingPort.substr(9) + (PortExists(settingPort.substr(9)) ? L"." : L" (a local port that would be made)."));
+        lines.push_back(L"Setting: port " + settingPort.substr(9) +
+                        (PortExists(settingPort.substr(9)) ? L"." : L" (a local port that would be made)."));
     else
         lines.push_back(L"Setting: port " + settingPort + L".");
     lines.push_back(L"Setting: sharing off.");
-    lines.push_back(L"Setting: print processor " + (entry.PrintProcess.empty() ? std::wstring(L"WinPrint") : entry.PrintProcess) + L".");
+    lines.push_back(L"Setting: print processor " +
+                    (entry.PrintProcess.empty() ? std::wstring(L"WinPrint") : entry.PrintProcess) + L".");
     if (!entry.DefaultForm.empty()) lines.push_back(L"Setting: default form " + entry.DefaultForm + L".");
     if (entry.AlwaysSetDefault)
         lines.push_back(L"Setting: the default printer.");
     else if (!usbPort.empty())
         lines.push_back(L"Setting: the default printer, if installed online.");
-    lines.push_back(L"Install record: HKLM\\" + std::wstring(kInstallRecordKey) + L"\\" + entry.PrinterName + L" would be written.");
+    lines.push_back(L"Install record: HKLM\\" + std::wstring(kInstallRecordKey) + L"\\" + entry.PrinterName +
+                    L" would be written.");
     return plan;
 }
 
@@ -170,7 +181,8 @@ TPlan PlanRemoval(const TRemovalContext& removal, const std::wstring& queue) {
     if (!PrinterExists(queue)) return stop(L"There is no queue named " + queue + L": nothing would change.");
     if (!PassableToPrintUI(queue))
         return stop(L"The queue's name has a double quote: it would be left as it is, nothing would change.");
-    if (GetPrinterJobs(queue, nullptr, L"") > 0) return stop(L"The queue " + queue + L" has print jobs: nothing would change.");
+    if (GetPrinterJobs(queue, nullptr, L"") > 0)
+        return stop(L"The queue " + queue + L" has print jobs: nothing would change.");
     std::optional<TPrinterInfo2> info;
     bool driverShared = false;
     FindPrinterInfo(queue, info, driverShared);
@@ -184,6 +196,7 @@ TPlan PlanRemoval(const TRemovalContext& removal, const std::wstring& queue) {
         lines.push_back(L"Driver: " + driver + L" would be deleted" +
                         (removal.Maker.empty() ? L"." : L", with its entry below the maker's uninstall key."));
     for (const auto& model : InstallRecordsNaming(removal.Windows.Wow64, queue))
-        lines.push_back(L"Install record: HKLM\\" + std::wstring(kInstallRecordKey) + L"\\" + model + L" would be deleted.");
+        lines.push_back(L"Install record: HKLM\\" + std::wstring(kInstallRecordKey) + L"\\" + model +
+                        L" would be deleted.");
     return plan;
 }
