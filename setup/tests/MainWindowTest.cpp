@@ -136,6 +136,16 @@ public:
         ::PostMessageW(focus ? focus : window, WM_KEYUP, vk, 0xC0000001);
     }
     void Key(UINT vk) const { Key(m_main, vk); }
+    // Tab, waiting until the focus has moved on; Tab until the control has the focus.
+    void Tab() const {
+        const int before = FocusedId();
+        Key(VK_TAB);
+        WaitFor([&] { return FocusedId() != before; }, 5000);
+    }
+    bool TabTo(int id) const {
+        for (int i = 0; i < 8 && FocusedId() != id; ++i) Tab();
+        return FocusedId() == id;
+    }
     // Selects the entry, clicks Install and waits for the box that comes first.
     std::optional<TBox> Install(int entry, DWORD ms = 30000) {
         Select(entry);
@@ -303,17 +313,10 @@ TEST_F(MainWindow, TheKeyboardAloneInstallsAPrinter) {
             EXPECT_TRUE(keys.insert(static_cast<wchar_t>(::towupper(caption[amp + 1]))).second) << "access key used twice";
         }
         // Tab from the list goes round the window in visual order: top right, then the list, then the buttons below it.
-        ::PostMessageW(run.Item(kListId), WM_SETFOCUS, 0, 0);
-        for (int i = 0; i < 8 && run.FocusedId() != kListId; ++i) {
-            run.Key(VK_TAB);
-            ::Sleep(50);
-        }
-        ASSERT_EQ(run.FocusedId(), kListId);
+        ASSERT_TRUE(run.TabTo(kListId));
         std::vector<int> order;
         for (int i = 0; i < 4; ++i) {
-            const int before = run.FocusedId();
-            run.Key(VK_TAB);
-            WaitFor([&] { return run.FocusedId() != before; }, 5000);
+            run.Tab();
             order.push_back(run.FocusedId());
         }
         EXPECT_EQ(order, (std::vector<int>{kStartId, kExitId, kManagerId, kListId}));
@@ -323,11 +326,7 @@ TEST_F(MainWindow, TheKeyboardAloneInstallsAPrinter) {
     RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
-    for (int i = 0; i < 8 && run.FocusedId() != kListId; ++i) {
-        run.Key(VK_TAB);
-        ::Sleep(50);
-    }
-    ASSERT_EQ(run.FocusedId(), kListId);
+    ASSERT_TRUE(run.TabTo(kListId));
     run.Key(VK_END);
     run.Key(VK_LEFT);
     ASSERT_TRUE(WaitFor([&] {
