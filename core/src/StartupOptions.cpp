@@ -229,6 +229,8 @@ std::wstring TcpPortName(const TcpTarget& target) {
     return L"IP_" + target.host + (target.number == 9100 ? L"" : L"_" + std::to_wstring(target.number));
 }
 
+std::wstring TcpTargetText(const TcpTarget& target) { return target.host + L":" + std::to_wstring(target.number); }
+
 std::wstring UnattendedUsage() {
     return L"Usage: setup.exe [EN|SC|TC] [MANAGER] [switches]\r\n"
            L"  /install:<entry>  install that entry of Setup.Ini (its index from 0, or its printer name) without the window\r\n"

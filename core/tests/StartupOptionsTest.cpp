@@ -188,6 +188,7 @@ TEST(StartupOptions, NetworkPrinterAddresses) {
     }
     EXPECT_EQ(core::TcpPortName({L"10.0.0.5", 9100}), L"IP_10.0.0.5");
     EXPECT_EQ(core::TcpPortName({L"prn.example.com", 9101}), L"IP_prn.example.com_9101");
+    EXPECT_EQ(core::TcpTargetText({L"prn.example.com", 9101}), L"prn.example.com:9101");
 }
 
 }  // namespace

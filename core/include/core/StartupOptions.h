@@ -70,6 +70,9 @@ std::optional<TcpTarget> ParseTcpTarget(std::wstring_view text);
 // "IP_<host>", or "IP_<host>_<number>" for a number other than 9100.
 std::wstring TcpPortName(const TcpTarget& target);
 
+// "<host>:<number>", as the log and the plan name the printer.
+std::wstring TcpTargetText(const TcpTarget& target);
+
 // The switches, one a line, for the console, the log and the usage box.
 std::wstring UnattendedUsage();
 

@@ -5,6 +5,7 @@
 #include "engine/InstallRecord.h"
 #include "engine/Removal.h"
 #include "system/PrinterQueues.h"
+#include "win/Text.h"
 
 const char* EntryStateName(TEntryState state) {
     switch (state) {
@@ -15,6 +16,16 @@ const char* EntryStateName(TEntryState state) {
     case TEntryState::Unknown: break;
     }
     return "unknown";
+}
+
+std::wstring StandingText(const TEntryStanding& s) {
+    const std::wstring installed =
+        s.State == TEntryState::NotInstalled
+            ? L"none"
+            : (s.InstalledVersion.empty() ? L"of no known version" : s.InstalledVersion) + L" (" +
+                  win::fromUtf8(EntryStateName(s.State)) + L")" + (s.Queues.empty() ? L", no queue uses it" : L"");
+    return L"Installed driver of the model: " + installed + L"; the package's: " +
+           (s.PackageVersion.empty() ? L"unknown" : s.PackageVersion) + L".";
 }
 
 TEntryStanding EntryStanding(const core::TRInstallInfo& entry) {

@@ -26,5 +26,8 @@ struct TEntryStanding {
 // "older", "same", "newer", "unknown".
 const char* EntryStateName(TEntryState state);
 
+// "Installed driver of the model: …; the package's: …." for the log and the plan.
+std::wstring StandingText(const TEntryStanding& standing);
+
 // Reads only the spooler and the package's driver folder.
 TEntryStanding EntryStanding(const core::TRInstallInfo& entry);

@@ -8,7 +8,6 @@
 #include "app/EntryState.h"
 #include "app/RepeatedInstall.h"
 #include "app/Unattended.h"
-#include "core/AsciiText.h"
 #include "core/UserError.h"
 #include "engine/DriverStaging.h"
 #include "engine/InstallRecord.h"
@@ -29,8 +28,6 @@ std::wstring Joined(const std::vector<std::wstring>& names) {
     return text;
 }
 
-std::wstring TargetText(const core::TcpTarget& t) { return t.host + L":" + std::to_wstring(t.number); }
-
 // The port an offline install would take, and the line that says how it comes about; empty on a stop.
 std::optional<std::wstring> PlanPort(const core::UnattendedOptions& o, TPlan& plan) {
     if (!o.port.empty()) {
@@ -38,21 +35,20 @@ std::optional<std::wstring> PlanPort(const core::UnattendedOptions& o, TPlan& pl
         return o.port;
     }
     if (!o.tcp) return std::wstring();
-    for (const TTcpIpPort& existing : TcpIpPorts()) {
-        if (core::SameTextAscii(existing.Host, o.tcp->host) && existing.Number == o.tcp->number) {
-            plan.Lines.push_back(L"Network port: " + existing.Name + L" prints to " + TargetText(*o.tcp) +
-                                 L" and would be used.");
-            return existing.Name;
-        }
+    if (const auto existing = TcpIpPortTo(o.tcp->host, o.tcp->number)) {
+        plan.Lines.push_back(L"Network port: " + existing->Name + L" prints to " + core::TcpTargetText(*o.tcp) +
+                             L" and would be used.");
+        return existing->Name;
     }
     const std::wstring name = core::TcpPortName(*o.tcp);
     if (PortExists(name)) {
         plan.Lines.push_back(L"Network port: a port named " + name + L" exists and does not print to " +
-                             TargetText(*o.tcp) + L": the install would stop here.");
+                             core::TcpTargetText(*o.tcp) + L": the install would stop here.");
         plan.ExitCode = kExitFailed;
         return std::nullopt;
     }
-    plan.Lines.push_back(L"Network port: " + name + L" to " + TargetText(*o.tcp) + L" would be made (raw, SNMP off).");
+    plan.Lines.push_back(L"Network port: " + name + L" to " + core::TcpTargetText(*o.tcp) +
+                         L" would be made (raw, SNMP off).");
     return name;
 }
 
@@ -85,12 +81,7 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
                         L" would be written.");
         return plan;
     }
-    lines.push_back(L"Installed driver of the model: " +
-                    (standing.State == TEntryState::NotInstalled
-                         ? std::wstring(L"none")
-                         : standing.InstalledVersion + L" (" + win::fromUtf8(EntryStateName(standing.State)) + L")") +
-                    L"; the package's: " + (standing.PackageVersion.empty() ? L"unknown" : standing.PackageVersion) +
-                    L".");
+    lines.push_back(StandingText(standing));
 
     // The older driver's removal comes first.
     if (entry.MustUninstallForGDP.empty()) {
@@ -148,15 +139,10 @@ TPlan PlanInstall(const TInstallContext& ctx, const core::UnattendedOptions& o) 
                     port + L" from " + staging.StagedInf + L".");
 
     // The settings the new queue would get.
-    std::wstring settingPort = port;
-    if (adminPort->empty() &&
-        (core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:") || PortExists(entry.DefaultPort)))
-        settingPort = entry.DefaultPort;
-    if (core::UpperAscii(settingPort).starts_with(L"ADDLOCAL:"))
-        lines.push_back(L"Setting: port " + settingPort.substr(9) +
-                        (PortExists(settingPort.substr(9)) ? L"." : L" (a local port that would be made)."));
-    else
-        lines.push_back(L"Setting: port " + settingPort + L".");
+    const std::wstring wanted = adminPort->empty() && EntryPortApplies(entry.DefaultPort) ? entry.DefaultPort : port;
+    const std::wstring settingPort = PortNameOf(wanted);
+    const bool madeLocal = settingPort != wanted && !PortExists(settingPort);
+    lines.push_back(L"Setting: port " + settingPort + (madeLocal ? L" (a local port that would be made)." : L"."));
     lines.push_back(L"Setting: sharing off.");
     lines.push_back(L"Setting: print processor " +
                     (entry.PrintProcess.empty() ? std::wstring(L"WinPrint") : entry.PrintProcess) + L".");

@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "core/AsciiText.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
 #include "system/StepLog.h"
@@ -40,10 +39,8 @@ std::optional<TSettingsComparison> CompareEntrySettings(const core::TRInstallInf
     auto& differences = c.Differences;
     // The port changes only where one is named: the administrator's, else the entry's.
     std::wstring port = adminPort;
-    if (port.empty() && (core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:") || PortExists(entry.DefaultPort)))
-        port = entry.DefaultPort;
-    std::wstring portName = port;
-    if (core::UpperAscii(portName).starts_with(L"ADDLOCAL:")) portName.erase(0, 9);
+    if (port.empty() && EntryPortApplies(entry.DefaultPort)) port = entry.DefaultPort;
+    const std::wstring portName = PortNameOf(port);
     if (!portName.empty() && portName != info->PortName)
         differences.push_back(L"port " + portName + L" (the queue's: " + info->PortName + L")");
     const std::wstring processor = entry.PrintProcess.empty() ? L"WinPrint" : entry.PrintProcess;

@@ -265,31 +265,27 @@ std::optional<int> NamedEntry(const core::UnattendedOptions& o) {
     return std::nullopt;
 }
 
-std::wstring TargetText(const core::TcpTarget& t) { return t.host + L":" + std::to_wstring(t.number); }
-
 // The raw TCP/IP port to the network printer: one the monitor already has
 // for the same host and number, else a new one (`made`). 0, or the exit code.
 int NetworkPort(const core::UnattendedOptions& o, const core::TcpTarget& target, std::wstring& port, std::wstring& made) {
-    for (const TTcpIpPort& existing : TcpIpPorts()) {
-        if (core::SameTextAscii(existing.Host, target.host) && existing.Number == target.number) {
-            port = existing.Name;
-            steplog::Write(L"Network port reused: " + port + L" (" + TargetText(target) + L").");
-            return 0;
-        }
+    if (const auto existing = TcpIpPortTo(target.host, target.number)) {
+        port = existing->Name;
+        steplog::Write(L"Network port reused: " + port + L" (" + core::TcpTargetText(target) + L").");
+        return 0;
     }
     const std::wstring name = core::TcpPortName(target);
     if (PortExists(name))
-        return Refuse(o, L"A port named " + name + L" exists and does not print to " + TargetText(target) +
+        return Refuse(o, L"A port named " + name + L" exists and does not print to " + core::TcpTargetText(target) +
                              L": delete or rename that port, or name the printer as that port does.",
                       kExitFailed);
     if (!AddTcpIpPort(name, target.host, target.number) || !PortExists(name)) {
         const DWORD error = ::GetLastError();
-        return Refuse(o, L"The network port " + name + L" to " + TargetText(target) + L" cannot be made: " +
+        return Refuse(o, L"The network port " + name + L" to " + core::TcpTargetText(target) + L" cannot be made: " +
                              win::systemErrorText(error),
                       kExitFailed);
     }
     port = made = name;
-    steplog::Write(L"Network port made: " + name + L" (" + TargetText(target) + L").");
+    steplog::Write(L"Network port made: " + name + L" (" + core::TcpTargetText(target) + L").");
     return 0;
 }
 
@@ -324,7 +320,7 @@ int Install(const core::UnattendedOptions& o) {
     TInstallContext ctx = MakeInstallContext(*index, nullptr);
     steplog::Write(L"Entry chosen: " + std::to_wstring(*index) + L" " + ctx.Entry.PrinterName +
                    (o.quiet ? L" (quiet)" : L"") + (o.port.empty() ? L"" : L", offline port " + o.port) +
-                   (o.tcp ? L", network printer " + TargetText(*o.tcp) : L"") + (o.reinstall ? L", again" : L"") + L".");
+                   (o.tcp ? L", network printer " + core::TcpTargetText(*o.tcp) : L"") + (o.reinstall ? L", again" : L"") + L".");
     if (!o.port.empty() && !PortExists(o.port)) return Refuse(o, L"There is no port named " + o.port + L".", kExitBadSwitch);
     if (o.whatIf) return ShowPlan(o, PlanInstall(ctx, o));
     ctx.OfflinePort = o.port;
@@ -334,14 +330,7 @@ int Install(const core::UnattendedOptions& o) {
     if (!o.reinstall) {
         const TEntryStanding standing = EntryStanding(ctx.Entry);
         if (standing.Installed()) return AlreadyInstalled(ctx, standing, madePort);
-        const std::wstring installed =
-            standing.State == TEntryState::NotInstalled
-                ? L"none"
-                : (standing.InstalledVersion.empty() ? L"of no known version" : standing.InstalledVersion) + L" (" +
-                      win::fromUtf8(EntryStateName(standing.State)) + L")" +
-                      (standing.Queues.empty() ? L", no queue uses it" : L"");
-        steplog::Write(L"Installed driver of the model: " + installed + L"; the package's: " +
-                       (standing.PackageVersion.empty() ? L"unknown" : standing.PackageVersion) + L".");
+        steplog::Write(StandingText(standing));
     }
 
     TUnattendedHost host(o);

@@ -83,6 +83,14 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
     return result;
 }
 
+bool EntryPortApplies(const std::wstring& defaultPort) {
+    return StartsWithNoCase(defaultPort, L"ADDLOCAL:") || PortExists(defaultPort);
+}
+
+std::wstring PortNameOf(const std::wstring& port) {
+    return StartsWithNoCase(port, L"ADDLOCAL:") ? port.substr(9) : port;
+}
+
 TAppliedSettings ApplyChangePrinterInfo(const TChangePrinterInfo& info) {
     const std::wstring& q = info.OrgName;
     TAppliedSettings result;

@@ -23,6 +23,12 @@ struct TChangePrinterInfo {
     std::wstring DefaultForm;  // paper form of the queue's default document settings
 };
 
+// An entry's DefaultPort counts when it names an existing port or asks for a
+// local one to be made ("ADDLOCAL:<name>", any case).
+bool EntryPortApplies(const std::wstring& defaultPort);
+// The port's own name, without an "ADDLOCAL:" request in front.
+std::wstring PortNameOf(const std::wstring& port);
+
 // The command line that runs the system printer UI entry with `arguments`
 // through rundll32, started by its full path in the system folder.
 std::wstring PrintUICommandLine(const std::wstring& arguments);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "core/AsciiText.h"
 #include "core/DeviceId.h"
 #include "core/DialogFormat.h"
 #include "engine/InstallRecord.h"
@@ -57,8 +56,7 @@ void TOutcomeHandlers::InstallSuccPrompt() {
 
     m_host.RestoreControls();
 
-    const bool defaultPortWanted =
-        PortExists(entry.DefaultPort) || core::UpperAscii(entry.DefaultPort).starts_with(L"ADDLOCAL:");
+    const bool defaultPortWanted = EntryPortApplies(entry.DefaultPort);
     // An administrator's port for the offline install stays the queue's port.
     const bool adminPort = !m_ctx.OfflinePort.empty() && !m_outcome.OnlineInstall;
     const std::wstring chosenPort =
@@ -99,8 +97,7 @@ void TOutcomeHandlers::InstallSuccPrompt() {
             missing += (missing.empty() ? L"" : L"\r\n") + label + (value.empty() ? L"" : L": " + value);
         };
         if (!applied.Written) {
-            std::wstring port = chosenPort;
-            if (core::UpperAscii(port).starts_with(L"ADDLOCAL:")) port.erase(0, 9);
+            const std::wstring port = PortNameOf(chosenPort);
             if (!port.empty()) add(t.SettingPort, port);
             if (!entry.DefaultForm.empty()) add(t.SettingForm, entry.DefaultForm);
             add(t.SettingProcessor, change.Process);

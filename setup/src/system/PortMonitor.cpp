@@ -54,6 +54,13 @@ std::vector<TTcpIpPort> TcpIpPorts() {
     return ports;
 }
 
+std::optional<TTcpIpPort> TcpIpPortTo(const std::wstring& host, uint32_t number) {
+    for (TTcpIpPort& port : TcpIpPorts())
+        if (port.Number == number && ::CompareStringOrdinal(port.Host.c_str(), -1, host.c_str(), -1, TRUE) == CSTR_EQUAL)
+            return std::move(port);
+    return std::nullopt;
+}
+
 namespace {
 
 // A command of the Local Port monitor for one port; the monitor's own status

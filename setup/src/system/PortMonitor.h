@@ -1,6 +1,7 @@
 // Port creation and deletion through the port monitors' transceive interface.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct TTcpIpPort {
 };
 // The monitor's ports, read from where it keeps them in the registry.
 std::vector<TTcpIpPort> TcpIpPorts();
+// The first of them that prints to that host (in any case) and number.
+std::optional<TTcpIpPort> TcpIpPortTo(const std::wstring& host, uint32_t number);
 
 // A Local Port monitor port (a file path or a device name). The result is
 // that of the transceive call itself; the monitor's own status is left as the
