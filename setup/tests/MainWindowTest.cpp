@@ -125,23 +125,9 @@ public:
     }
     void ClickInstall() { ::PostMessageW(Item(kStartId), BM_CLICK, 0, 0); }
     // The control that has the keyboard focus in the installer, and a key pressed there.
-    static HWND FocusOf(HWND window) {
-        GUITHREADINFO info{sizeof info};
-        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
-    }
     int FocusedId() const { return ::GetDlgCtrlID(FocusOf(m_main)); }
-    static void Key(HWND window, UINT vk) {
-        HWND focus = FocusOf(window);
-        ::PostMessageW(focus ? focus : window, WM_KEYDOWN, vk, 1);
-        ::PostMessageW(focus ? focus : window, WM_KEYUP, vk, 0xC0000001);
-    }
-    void Key(UINT vk) const { Key(m_main, vk); }
-    // Tab, waiting until the focus has moved on; Tab until the control has the focus.
-    void Tab() const {
-        const int before = FocusedId();
-        Key(VK_TAB);
-        WaitFor([&] { return FocusedId() != before; }, 5000);
-    }
+    void Key(UINT vk) const { PressKey(m_main, vk); }
+    void Tab() const { TabOn(m_main); }
     bool TabTo(int id) const {
         for (int i = 0; i < 8 && FocusedId() != id; ++i) Tab();
         return FocusedId() == id;
@@ -338,7 +324,7 @@ TEST_F(MainWindow, TheKeyboardAloneInstallsAPrinter) {
     }, 5000));
     const auto pressEnter = [](const TBox& box) {
         ::Sleep(200);
-        TInstallerRun::Key(box.window, VK_RETURN);
+        PressKey(box.window, VK_RETURN);
         return WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
     };
     run.Key(VK_RETURN);

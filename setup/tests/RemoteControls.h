@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/Waits.h"
 #include "testing/WineTestEnv.h"
 
 namespace setuptest {
@@ -137,6 +138,30 @@ inline std::wstring ComboSelection(HWND combo) {
     if (i < 0) return {};
     const auto items = ReadComboItems(combo);
     return i < static_cast<int>(items.size()) ? items[i] : std::wstring();
+}
+
+// --- the keyboard, as a user presses it ---------------------------------------------
+
+// The control that has the keyboard focus in the window's thread.
+inline HWND FocusOf(HWND window) {
+    GUITHREADINFO info{sizeof info};
+    return ::GetGUIThreadInfo(::GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// A key pressed where the focus is (else on the window): the program's
+// message loop gets it as it would get the user's key.
+inline void PressKey(HWND window, UINT vk) {
+    HWND focus = FocusOf(window);
+    ::PostMessageW(focus ? focus : window, WM_KEYDOWN, vk, 1);
+    ::PostMessageW(focus ? focus : window, WM_KEYUP, vk, 0xC0000001);
+}
+
+// Tab, waiting until the focus has moved on; the control that has it then.
+inline HWND TabOn(HWND window) {
+    HWND before = FocusOf(window);
+    PressKey(window, VK_TAB);
+    testenv::WaitFor([&] { return FocusOf(window) != before; }, 5000);
+    return FocusOf(window);
 }
 
 }  // namespace setuptest

@@ -16,8 +16,10 @@
 #include <optional>
 #include <vector>
 
+#include "Accessibility.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
+#include "RemoteControls.h"
 #include "SetupProcess.h"
 #include "engine/DriverStaging.h"
 #include "system/InstallMutex.h"
@@ -690,6 +692,86 @@ TEST_F(SkinnedWindow, TheBridgesOutcomeDecidesTheOnlineInstall) {
         EXPECT_FALSE(PrinterExists(L"Orvandel PT-200 (Copy 1)"));
         spoolertest::DeleteQueue(L"Orvandel PT-200");
     }
+}
+
+// By keyboard alone: Tab visits the picture buttons in the order the eye
+// reads them, each named for a screen reader in the user's language; the
+// focused one shows its hover picture; Space presses it, Enter installs.
+TEST_F(SkinnedWindow, TheKeyboardAloneReachesEveryButtonAndInstalls) {
+    struct Case {
+        const wchar_t* language;
+        std::vector<std::wstring> names;  // in the order Tab visits them
+    };
+    const Case cases[] = {
+        {L"EN", {L"Install", L"Printer ports", L"Open InstallGuide.txt", L"Open TH-58 Quick Setup.txt",
+                 L"Open http://www.example.com/", L"Open OPT200", L"Minimize", L"Close"}},
+        {L"SC", {L"安装", L"打印机端口", L"打开 InstallGuide.txt", L"打开 TH-58 Quick Setup.txt",
+                 L"打开 http://www.example.com/", L"打开 OPT200", L"最小化", L"关闭"}},
+        {L"TC", {L"安裝", L"印表機連接埠", L"開啟 InstallGuide.txt", L"開啟 TH-58 Quick Setup.txt",
+                 L"開啟 http://www.example.com/", L"開啟 OPT200", L"最小化", L"關閉"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        TSkinnedRun run(c.language);
+        ASSERT_TRUE(run.Ready());
+        std::vector<std::wstring> names;
+        for (size_t i = 0; i <= c.names.size(); ++i) {  // once round, back to the first
+            HWND focus = TabOn(run.Main());
+            ASSERT_TRUE(::IsChild(run.Main(), focus));
+            // A button control drawn by the window: the system reads it as a push button.
+            EXPECT_EQ(WindowClass(focus), L"Button");
+            EXPECT_EQ(::GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK, BS_OWNERDRAW);
+            const auto read = ReadAccessible(focus);
+            ASSERT_TRUE(read);
+            names.push_back(read->name);
+        }
+        std::vector<std::wstring> expected = c.names;
+        expected.push_back(c.names.front());
+        EXPECT_EQ(names, expected);
+    }
+
+    TSkinnedRun run;
+    ASSERT_TRUE(run.Ready());
+    // The focus shows as the hover picture, the install button's with its decoration.
+    TabOn(run.Main());
+    EXPECT_TRUE(run.Shows(kInstall, kButtonHover));
+    EXPECT_TRUE(run.Shows(kDecoration, kButtonHover));
+    EXPECT_TRUE(run.Shows(kManager, kButtonFace));
+    TabOn(run.Main());
+    EXPECT_TRUE(run.Shows(kManager, kButtonHover));
+    EXPECT_TRUE(testenv::SaveScreenshot(run.Main(), testenv::WinePath(ORV_SHOTS_DIR) + L"\\skinned_focus_EN.bmp"));
+    EXPECT_TRUE(run.Shows(kInstall, kButtonFace));
+    EXPECT_TRUE(run.Shows(kDecoration, kButtonFace));
+    // Space presses the focused button: the manager; Esc closes it again.
+    PressKey(run.Main(), VK_SPACE);
+    HWND manager = run.Window(L"OrvandelSetupForm");
+    ASSERT_NE(manager, nullptr);
+    ::PostMessageW(manager, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowEnabled(run.Main()); }, 5000));
+
+    // Enter on the install button installs.
+    const auto focusName = [&] { return ReadAccessible(FocusOf(run.Main())).value_or(TAccessible{}).name; };
+    for (int i = 0; i < 9 && focusName() != L"Install"; ++i) TabOn(run.Main());
+    ASSERT_EQ(focusName(), L"Install");
+    PressKey(run.Main(), VK_RETURN);
+    const auto pressEnter = [](const TBox& box) {
+        ::Sleep(200);
+        PressKey(box.window, VK_RETURN);
+        return WaitFor([&] { return !::IsWindow(box.window) || !::IsWindowVisible(box.window); }, 10000);
+    };
+    auto box = run.Box();  // the question; Yes is its default
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text.rfind(L"Please connect the PC interface cable to the printer", 0), 0u) << win::toUtf8(box->text);
+    ASSERT_TRUE(pressEnter(*box));
+    box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text, Installed(L"Orvandel PT-200", L"LPT1:"));
+    ASSERT_TRUE(pressEnter(*box));
+    ASSERT_TRUE(run.Idle());
+    EXPECT_TRUE(PrinterExists(L"Orvandel PT-200"));
+    // Esc closes the window and the program ends.
+    PressKey(run.Main(), VK_ESCAPE);
+    EXPECT_EQ(run.Process().WaitExit(10000), 0u);
 }
 
 // The install button's pictures in the system's language, and screenshots

@@ -79,6 +79,12 @@ enum : int {
     // Progress window of the skinned install
     IDC_INST_PB1 = 1601,
     IDC_INST_LBL_INSTALLING_TEXT,
+
+    // Picture buttons of the skinned main window: 1700 + the number of their pictures
+    // (Image0 ... Image5); minimise and close after them
+    IDC_SKIN_BTN_FIRST = 1700,
+    IDC_SKIN_BTN_MIN = 1720,
+    IDC_SKIN_BTN_CLOSE,
 };
 
 // Timers of the installer's windows (SetTimer identifiers, one set per window).

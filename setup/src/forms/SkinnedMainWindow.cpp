@@ -7,11 +7,12 @@
 #include "core/AsciiText.h"
 #include "core/DialogFormat.h"
 #include "core/StartupOptions.h"
+#include "forms/ControlIds.h"
 #include "forms/InstallLock.h"
 #include "forms/ManagerWindow.h"
 #include "forms/UserShell.h"
-#include "system/Shell.h"
 #include "state/AppState.h"
+#include "system/Shell.h"
 #include "win/Files.h"
 #include "win/Handle.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kSkinnedEntry = 0;  // g_iSelect: the skinned window installs entry 0
 constexpr int kDragAreaBottom = 94;
+constexpr wchar_t kTextSection[] = L"Controls.Skinned";
 
 core::TRInstallInfo SkinnedEntry() {
     core::TRInstallInfo entry;
@@ -76,18 +78,71 @@ TFormMainV2::TFormMainV2(ui::TLazyForm<TFormManager>& manager)
 
 ui::TFormDesign TFormMainV2::Design() const {
     // A popup with a taskbar button that minimises and restores.
-    return {ui::TFormKind::Layered, L"Orvandel", 800, 600, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_APPWINDOW};
+    return {ui::TFormKind::Layered, L"Orvandel", 800, 600, WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN,
+            WS_EX_APPWINDOW};
 }
 
 void TFormMainV2::CreateControls() {
     // Everything is drawn by the window itself; the pictures keep their names.
-    for (const TImage& image : m_images) AddComponent(image.name, core::TControlKind::Other);
+    // The image buttons are button controls, made in the order Tab visits
+    // them: install, printer ports, the links from top to bottom, then
+    // minimise and close, which stand where a title bar's buttons would.
+    for (const wchar_t* name :
+         {L"Image1", L"Image0", L"Image2", L"Image3", L"Image4", L"Image5", L"imgMin", L"imgClose"}) {
+        TImage& image = Image(name);
+        const int id = name == std::wstring_view(L"imgMin")     ? IDC_SKIN_BTN_MIN
+                       : name == std::wstring_view(L"imgClose") ? IDC_SKIN_BTN_CLOSE
+                                                                : IDC_SKIN_BTN_FIRST + image.tag;
+        const RECT& r = image.bounds;
+        image.control = AddControl({name, core::TControlKind::Other, L"BUTTON", L"",
+                                    WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | BS_NOTIFY, static_cast<int>(r.left),
+                                    static_cast<int>(r.top), static_cast<int>(r.right - r.left),
+                                    static_cast<int>(r.bottom - r.top), id});
+        TrackMouse(image.control);
+    }
+    for (const TImage& image : m_images)
+        if (!image.button) AddComponent(image.name, core::TControlKind::Other);
+    NameButtons();
+}
+
+void TFormMainV2::NameButtons() {
+    // Each button is named for what it does: the language file's name, a
+    // link by what it opens (its file's name or its web address).
+    const auto text = [](const wchar_t* key, const wchar_t* fallback) {
+        return g_LangOptions.GetOptionString(kTextSection, key, fallback);
+    };
+    ::SetWindowTextW(Image(L"Image0").control, text(L"Image0", L"Printer ports").c_str());
+    ::SetWindowTextW(Image(L"Image1").control, text(L"Image1", L"Install").c_str());
+    ::SetWindowTextW(Image(L"imgMin").control, text(L"imgMin", L"Minimize").c_str());
+    ::SetWindowTextW(Image(L"imgClose").control, text(L"imgClose", L"Close").c_str());
+    const core::TRInstallInfo entry = SkinnedEntry();
+    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
+    const std::wstring format = text(L"OpenLink", L"Open %s");
+    for (int tag = 2; tag <= 5; ++tag) {
+        const std::wstring& link = *links[tag - 2];
+        const bool web = core::UpperAscii(link.substr(0, 4)) == L"HTTP";
+        const std::wstring shown = web ? link : link.substr(link.find_last_of(L"\\/:") + 1);
+        ::SetWindowTextW(Image((L"Image" + std::to_wstring(tag)).c_str()).control,
+                         core::FormatDialogText(format, {shown.empty() ? link : shown}).c_str());
+    }
 }
 
 TFormMainV2::TImage& TFormMainV2::Image(const wchar_t* name) {
     for (TImage& image : m_images)
         if (std::wstring_view(image.name) == name) return image;
     throw std::logic_error("no such image");
+}
+
+TFormMainV2::TImage* TFormMainV2::ButtonOf(HWND control) {
+    for (TImage& image : m_images)
+        if (control && image.control == control) return &image;
+    return nullptr;
+}
+
+void TFormMainV2::SetVisible(TImage& image, bool visible) {
+    image.visible = visible;
+    if (image.control) ::ShowWindow(image.control, visible ? SW_SHOWNA : SW_HIDE);
+    Invalidate(image);
 }
 
 void TFormMainV2::FormCreate() {
@@ -110,14 +165,11 @@ void TFormMainV2::FormCreate() {
         if (!links[i]->empty())
             ShowButtonNormalImage(Image(names[i]));
         else
-            Image(names[i]).visible = false;
+            SetVisible(Image(names[i]), false);
     }
 }
 
-void TFormMainV2::FormShow() {
-    Image(L"Image0").visible = SkinnedEntry().PrinterManager;
-    Invalidate(Image(L"Image0"));
-}
+void TFormMainV2::FormShow() { SetVisible(Image(L"Image0"), SkinnedEntry().PrinterManager); }
 
 // --- pictures ------------------------------------------------------------------------
 
@@ -135,6 +187,10 @@ bool TFormMainV2::TryLoadImage(TImage& image, const std::wstring& file) {
     if (image.fit == TFit::AutoSize) {
         image.bounds.right = image.bounds.left + image.picture.width;
         image.bounds.bottom = image.bounds.top + image.picture.height;
+        const RECT place = PlaceOf(image);
+        if (image.control)
+            ::SetWindowPos(image.control, nullptr, place.left, place.top, place.right - place.left,
+                           place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
     Invalidate(image);
     return true;
@@ -149,8 +205,9 @@ RECT TFormMainV2::PlaceOf(const TImage& image) const {
 }
 
 void TFormMainV2::Invalidate(const TImage& image) {
+    // The button controls there draw that part of the window too.
     const RECT place = PlaceOf(image);
-    ::InvalidateRect(Handle(), &place, FALSE);
+    ::RedrawWindow(Handle(), &place, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 TFormMainV2::TImage* TFormMainV2::ButtonAt(POINT at) {
@@ -163,22 +220,22 @@ TFormMainV2::TImage* TFormMainV2::ButtonAt(POINT at) {
 
 // --- buttons ---------------------------------------------------------------------------
 
-void TFormMainV2::ButtonMouseEnter(TImage& image) {
-    if (&image == &Image(L"imgMin")) {
-        LoadImage(image, ResourceFile(L"min2.png"));
-    } else if (&image == &Image(L"imgClose")) {
-        LoadImage(image, ResourceFile(L"Close2.png"));
-    } else {
-        ShowButtonHoverImage(image);
-        if (image.tag == 1) ShowButtonHoverImage(Image(L"Image10"));  // the decoration goes with the install button
-    }
+bool TFormMainV2::Lit(const TImage& image) const {
+    if (m_hover == &image) return true;
+    // The focus shows once the keyboard has been used in the window, as a focus rectangle would.
+    const bool focusShown = !(::SendMessageW(Handle(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+    return focusShown && image.control && ::GetFocus() == image.control;
 }
 
-void TFormMainV2::ButtonMouseLeave(TImage& image) {
+void TFormMainV2::ShowButtonState(TImage& image) {
+    const bool lit = Lit(image);
     if (&image == &Image(L"imgMin")) {
-        LoadImage(image, ResourceFile(L"min1.png"));
+        LoadImage(image, ResourceFile(lit ? L"min2.png" : L"min1.png"));
     } else if (&image == &Image(L"imgClose")) {
-        LoadImage(image, ResourceFile(L"Close1.png"));
+        LoadImage(image, ResourceFile(lit ? L"Close2.png" : L"Close1.png"));
+    } else if (lit) {
+        ShowButtonHoverImage(image);
+        if (image.tag == 1) ShowButtonHoverImage(Image(L"Image10"));  // the decoration goes with the install button
     } else {
         ShowButtonNormalImage(image);
         if (image.tag == 1) ShowButtonNormalImage(Image(L"Image10"));
@@ -189,12 +246,9 @@ void TFormMainV2::ButtonClick(TImage& image) {
     if (&image == &Image(L"imgMin")) return imgMinClick();
     if (&image == &Image(L"imgClose")) return imgCloseClick();
     switch (image.tag) {
-    case 0:
-        return Image0Click();
-    case 1:
-        return Image1Click();
-    default:
-        return ImageLinkClick(image.tag);
+    case 0: return Image0Click();
+    case 1: return Image1Click();
+    default: return ImageLinkClick(image.tag);
     }
 }
 
@@ -321,44 +375,74 @@ void TFormMainV2::Paint(HDC dc) {
     }
 }
 
+void TFormMainV2::DrawButton(const DRAWITEMSTRUCT& item) {
+    // The button shows the window's own pictures at its place: the
+    // background around its rounded corners and its picture above it.
+    POINT origin = {0, 0};
+    ::MapWindowPoints(item.hwndItem, Handle(), &origin, 1);
+    ui::DrawBuffered(item.hDC, item.rcItem, [&](HDC dc) {
+        ::OffsetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+        Paint(dc);
+    });
+}
+
+void TFormMainV2::OnCommand(int id, int code, HWND control) {
+    if (id == IDOK) {
+        // Enter: the focused picture button, else the install button.
+        TImage* focused = ButtonOf(::GetFocus());
+        TImage& pressed = focused ? *focused : Image(L"Image1");
+        if (pressed.visible) ButtonClick(pressed);
+        return;
+    }
+    if (id == IDCANCEL) return imgCloseClick();  // Esc
+    TImage* button = ButtonOf(control);
+    if (!button) return;
+    switch (code) {
+    case BN_CLICKED:
+    case BN_DOUBLECLICKED:  // the second click of a quick pair is a click too
+        return ButtonClick(*button);
+    case BN_SETFOCUS:
+    case BN_KILLFOCUS: return ShowButtonState(*button);
+    default: return;
+    }
+}
+
+void TFormMainV2::OnControlMouse(HWND control, UINT msg) {
+    TImage* button = ButtonOf(control);
+    if (!button) return;
+    if (msg == WM_MOUSEMOVE && m_hover != button) {
+        TImage* left = std::exchange(m_hover, button);
+        if (left) ShowButtonState(*left);
+        ShowButtonState(*button);
+    } else if (msg == WM_MOUSELEAVE && m_hover == button) {
+        m_hover = nullptr;
+        ShowButtonState(*button);
+    }
+}
+
 LRESULT TFormMainV2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case WM_PAINT:
-        return PaintBuffered([this](HDC dc, const RECT&) { Paint(dc); });
-    case WM_ERASEBKGND:
-        return 1;  // WM_PAINT covers every pixel
+    case WM_PAINT: return PaintBuffered([this](HDC dc, const RECT&) { Paint(dc); });
+    case WM_ERASEBKGND: return 1;  // WM_PAINT covers every pixel
+    case WM_DRAWITEM: DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
+    case WM_UPDATEUISTATE: {
+        // The first Tab shows the focus: the focused button lights up.
+        const LRESULT result = TForm::OnMessage(msg, wp, lp);
+        if (TImage* focused = ButtonOf(::GetFocus())) ShowButtonState(*focused);
+        return result;
+    }
     case WM_CLOSE:
         // An install runs: the window stays until it has ended (its progress
         // window is the bridge's owner, and the install reports to it).
         if (m_installRunning) return 0;
         return TForm::OnMessage(msg, wp, lp);
-    case WM_MOUSEMOVE: {
-        TImage* over = ButtonAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-        if (over != m_hover) {
-            TImage* left = std::exchange(m_hover, over);
-            if (left) ButtonMouseLeave(*left);
-            if (over) ButtonMouseEnter(*over);
-        }
-        TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE, Handle(), 0};
-        ::TrackMouseEvent(&track);
-        return 0;
-    }
-    case WM_MOUSELEAVE:
-        if (TImage* left = std::exchange(m_hover, nullptr)) ButtonMouseLeave(*left);
-        return 0;
     case WM_LBUTTONDOWN: {
+        // The buttons take their own clicks; only the background starts a
+        // drag, the printer and the decoration do not.
         const int x = GET_X_LPARAM(lp), y = GET_Y_LPARAM(lp);
-        m_pressed = ButtonAt({x, y});
-        if (m_pressed) return 0;
-        // Only the background starts a drag; the printer and the decoration do not.
         const RECT printer = PlaceOf(Image(L"imgPrinter")), decoration = PlaceOf(Image(L"Image10"));
         if (!::PtInRect(&printer, {x, y}) && !(Image(L"Image10").visible && ::PtInRect(&decoration, {x, y})))
             imgBackGrandMouseDown(x, y);
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        TImage* pressed = std::exchange(m_pressed, nullptr);
-        if (pressed && pressed == ButtonAt({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)})) ButtonClick(*pressed);
         return 0;
     }
     case WM_SETCURSOR:
@@ -372,7 +456,6 @@ LRESULT TFormMainV2::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             }
         }
         return TForm::OnMessage(msg, wp, lp);
-    default:
-        return TForm::OnMessage(msg, wp, lp);
+    default: return TForm::OnMessage(msg, wp, lp);
     }
 }

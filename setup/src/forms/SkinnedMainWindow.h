@@ -1,7 +1,9 @@
 // The skinned main window: a borderless window drawn from pictures and
 // shaped by its see-through colour. It installs install entry 0 through the
 // progress window and its install thread, opens the manager, and opens up
-// to four links of the entry.
+// to four links of the entry. Each picture button is a real button control
+// underneath (drawn by the window): Tab reaches it, Enter and Space press it,
+// its focus shows as its hover picture, and a screen reader reads its name.
 #pragma once
 #include <string>
 #include <vector>
@@ -36,6 +38,8 @@ protected:
     void CreateControls() override;
     void FormCreate() override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    void OnCommand(int id, int code, HWND control) override;
+    void OnControlMouse(HWND control, UINT msg) override;
 
 private:
     // One picture of the window: where it stands (designed pixels), how its
@@ -43,15 +47,20 @@ private:
     enum class TFit { Natural, AutoSize, Stretch };
     struct TImage {
         const wchar_t* name;
-        int tag;          // image buttons: the number in their picture files' names
-        RECT bounds;      // designed pixels
+        int tag;      // image buttons: the number in their picture files' names
+        RECT bounds;  // designed pixels
         TFit fit;
-        bool button;      // has a hand cursor, a hover picture and a click
+        bool button;  // has a hand cursor, a hover picture and a click
         bool visible = true;
-        ui::TPicture picture;  // empty: the design-time picture is drawn
+        ui::TPicture picture;    // empty: the design-time picture is drawn
+        HWND control = nullptr;  // the button control of an image button
     };
 
     TImage& Image(const wchar_t* name);
+    TImage* ButtonOf(HWND control);
+    void SetVisible(TImage& image, bool visible);
+    // Names the button controls for screen readers, in the user's language.
+    void NameButtons();
     // The topmost visible button under a point of the client area, or null.
     TImage* ButtonAt(POINT at);
     RECT PlaceOf(const TImage& image) const;
@@ -63,9 +72,12 @@ private:
     bool TryLoadImage(TImage& image, const std::wstring& file);
     void ShowButtonNormalImage(TImage& image);
     void ShowButtonHoverImage(TImage& image);
-    void ButtonMouseEnter(TImage& image);
-    void ButtonMouseLeave(TImage& image);
+    // The hover pictures while the mouse is over the button or it has the
+    // keyboard's focus (while the window shows focus), else the normal ones.
+    void ShowButtonState(TImage& image);
+    [[nodiscard]] bool Lit(const TImage& image) const;
     void ButtonClick(TImage& image);
+    void DrawButton(const DRAWITEMSTRUCT& item);
 
     void Paint(HDC dc);
     void DrawDesignTimePicture(HDC dc, const TImage& image, const RECT& place) const;
@@ -73,8 +85,7 @@ private:
     ui::TLazyForm<TFormManager>& m_manager;
     ui::TLazyForm<TFormInstalling> m_installing;
     std::vector<TImage> m_images;
-    TImage* m_hover = nullptr;    // the button the mouse is over
-    TImage* m_pressed = nullptr;  // the button the left button went down on
+    TImage* m_hover = nullptr;      // the button the mouse is over
     bool m_installRunning = false;  // from the install's first question to its end: the window stays
     TInstallMutex m_installLock;    // held while this window installs
 };

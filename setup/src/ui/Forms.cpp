@@ -176,16 +176,21 @@ HFONT TForm::Font(int pixels, int weight) {
 LRESULT TForm::PaintBuffered(const std::function<void(HDC dc, const RECT& client)>& draw) {
     // EndPaint also when drawing raised an error.
     const win::PaintDC paint(m_hwnd);
-    const HDC dc = paint.get();
     RECT client;
     ::GetClientRect(m_hwnd, &client);
+    DrawBuffered(paint.get(), client, [&](HDC dc) { draw(dc, client); });
+    return 0;
+}
+
+void DrawBuffered(HDC dc, const RECT& area, const std::function<void(HDC dc)>& draw) {
     win::MemoryDC memory(::CreateCompatibleDC(dc));
+    const int w = area.right - area.left, h = area.bottom - area.top;
     // Deleted before the memory context, after the context's state (and with
     // it the selection of its own bitmap) is restored below.
-    win::Bitmap canvas(memory ? ::CreateCompatibleBitmap(dc, client.right, client.bottom) : nullptr);
+    win::Bitmap canvas(memory && w > 0 && h > 0 ? ::CreateCompatibleBitmap(dc, w, h) : nullptr);
     if (!canvas) {
-        draw(dc, client);  // straight onto the screen, then
-        return 0;
+        draw(dc);  // straight onto the screen, then
+        return;
     }
     struct TRestoreDC {
         HDC dc;
@@ -193,9 +198,12 @@ LRESULT TForm::PaintBuffered(const std::function<void(HDC dc, const RECT& client
         ~TRestoreDC() { ::RestoreDC(dc, saved); }
     } restore{memory.get(), ::SaveDC(memory.get())};
     ::SelectObject(memory.get(), canvas.get());  // RestoreDC selects the memory context's own bitmap again
-    draw(memory.get(), client);
-    ::BitBlt(dc, 0, 0, client.right, client.bottom, memory.get(), 0, 0, SRCCOPY);
-    return 0;
+    // The copy has the coordinates of `dc`; whatever `draw` changes in it is undone before the copy is shown.
+    ::SetViewportOrgEx(memory.get(), -area.left, -area.top, nullptr);
+    const int drawing = ::SaveDC(memory.get());
+    draw(memory.get());
+    ::RestoreDC(memory.get(), drawing);
+    ::BitBlt(dc, area.left, area.top, w, h, memory.get(), area.left, area.top, SRCCOPY);
 }
 
 // --- showing, closing, modal loops -----------------------------------------------

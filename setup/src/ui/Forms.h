@@ -227,6 +227,10 @@ TApplication& Application();
 // font (null: the window's own font).
 SIZE MeasureText(HWND window, HFONT font, const std::wstring& text);
 
+// Draws through an off-screen copy of `area` of `dc` (in its coordinates)
+// and then shows the copy at once, so nothing flickers.
+void DrawBuffered(HDC dc, const RECT& area, const std::function<void(HDC dc)>& draw);
+
 // Draws the control without the visual style, so that the colours its
 // window sets (WM_CTLCOLOR...) are used; a group box's caption, say.
 void UseClassicLook(HWND control) noexcept;
