@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <set>
 
 #include "EngineTestEnv.h"
 #include "RemoteControls.h"
@@ -20,6 +21,7 @@
 #include "system/PortMonitor.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
+#include "testing/Screenshot.h"
 
 namespace {
 
@@ -42,14 +44,15 @@ struct TUsbPrinter {
 // The installer in manager mode, in a package of its own.
 class TManagerProgram {
 public:
-    explicit TManagerProgram(const std::vector<std::wstring>& environment = {}, bool withUsbLibrary = true) {
+    explicit TManagerProgram(const std::vector<std::wstring>& environment = {}, bool withUsbLibrary = true,
+                             const std::wstring& language = L"EN") {
         MakePackage(m_pkg.Path());
         if (!withUsbLibrary) ::DeleteFileW((m_pkg.Path() + L"\\DER_ER.DLL").c_str());
         m_usbList = m_temp.Path() + L"\\usb-printers.txt";
         SetUsbPrinters({});
         std::vector<std::wstring> env = environment;
         env.push_back(L"ORV_DERER_LIST=" + m_usbList);
-        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", L"EN MANAGER", m_pkg.Path(), m_temp.Path(), env);
+        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", language + L" MANAGER", m_pkg.Path(), m_temp.Path(), env);
     }
     ~TManagerProgram() {
         if (m_window && ::IsWindow(m_window)) {
@@ -295,6 +298,71 @@ TEST_F(Manager, SetDefaultMovesTheDefaultAndThePortAndSetsAUsbQueueOnline) {
                    reinterpret_cast<LPARAM>(manager.Item(IDC_MGR_LBL_PRINTER_PORT)));
     ASSERT_TRUE(GetPrinterOnline(first, isOnline));
     EXPECT_TRUE(isOnline);
+}
+
+// The manager by keyboard alone: in each language the access keys are
+// unique and Tab goes round in visual order (the list, the port row, the
+// row below it); arrows select a queue, Enter sets it as
+// the default printer (Set Default is the default button), Esc closes.
+TEST_F(Manager, TheKeyboardAloneSetsTheDefaultPrinter) {
+    const spoolertest::DefaultPrinterKept keepDefault;
+    const std::wstring first = NewQueue(UniqueName(L"Orvandel keyboard first"));
+    const std::wstring second = NewQueue(UniqueName(L"Orvandel keyboard second"));
+    ASSERT_TRUE(::SetDefaultPrinterW(first.c_str()));
+    const std::vector<int> captioned = {IDC_MGR_LBL_PRINTER_PORT, IDC_MGR_BTN_ADD_PORT, IDC_MGR_CHK_SET_DEFAULT_PRINTER,
+                                        IDC_MGR_BTN_SET,          IDC_MGR_BTN_CLOSE,    IDC_MGR_CHK_ONLY_SHOW_THIS_PORT,
+                                        IDC_MGR_BTN_REFRESH};
+    struct Case {
+        const wchar_t* language;
+        const wchar_t* title;
+    };
+    for (const Case& c : {Case{L"EN", L"Printer Manager"}, Case{L"SC", L"打印机管理"}, Case{L"TC", L"印表機管理"}}) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        TManagerProgram manager({}, true, c.language);
+        ASSERT_NE(manager.Open(c.title), nullptr);
+        std::set<wchar_t> keys;
+        for (int id : captioned) {
+            const std::wstring caption = ControlText(manager.Item(id));
+            const size_t amp = caption.find(L'&');
+            ASSERT_NE(amp, std::wstring::npos) << win::toUtf8(caption);
+            EXPECT_TRUE(keys.insert(static_cast<wchar_t>(::towupper(caption[amp + 1]))).second)
+                << "access key used twice: " << win::toUtf8(caption);
+            if (c.language != std::wstring(L"EN")) EXPECT_EQ(caption.substr(amp - 1, 4), L"(&" + caption.substr(amp + 1, 1) + L")");
+        }
+        // A queue selected: the whole row of controls is there to visit.
+        ASSERT_TRUE(manager.SelectQueue(second));
+        ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(manager.Item(IDC_MGR_BTN_SET)) != FALSE; }, 5000));
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(manager.Window(), testenv::WinePath(ORV_SHOTS_DIR) + L"\\manager_" +
+                                                                 std::wstring(c.language) + L".bmp"));
+        for (int i = 0; i < 10 && ::GetDlgCtrlID(FocusOf(manager.Window())) != IDC_MGR_LV_SYSTEM_PRINTERS; ++i)
+            TabOn(manager.Window());
+        std::vector<int> order;
+        for (int i = 0; i < 6; ++i) order.push_back(::GetDlgCtrlID(TabOn(manager.Window())));
+        EXPECT_EQ(order, (std::vector<int>{IDC_MGR_CBB_PRINTER_PORT, IDC_MGR_BTN_ADD_PORT, IDC_MGR_CHK_SET_DEFAULT_PRINTER,
+                                           IDC_MGR_BTN_SET, IDC_MGR_BTN_CLOSE, IDC_MGR_LV_SYSTEM_PRINTERS}));
+    }
+
+    TManagerProgram manager;
+    ASSERT_NE(manager.Open(), nullptr);
+    HWND list = manager.Item(IDC_MGR_LV_SYSTEM_PRINTERS);
+    for (int i = 0; i < 10 && FocusOf(manager.Window()) != list; ++i) TabOn(manager.Window());
+    ASSERT_EQ(FocusOf(manager.Window()), list);
+    // Home, then Down to the second queue's row.
+    const auto rows = manager.Queues();
+    int row = -1;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].texts[0] == second) row = static_cast<int>(i);
+    ASSERT_GE(row, 0);
+    PressKey(manager.Window(), VK_HOME);
+    for (int i = 0; i < row; ++i) PressKey(manager.Window(), VK_DOWN);
+    ASSERT_TRUE(WaitFor([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) == row; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(manager.Item(IDC_MGR_BTN_SET)) != FALSE; }, 5000));
+    PressKey(manager.Window(), VK_RETURN);
+    EXPECT_TRUE(WaitFor([&] { return DefaultPrinterName() == second; }, 5000)) << win::toUtf8(DefaultPrinterName());
+    EXPECT_EQ(GetPrinterPort(second), L"LPT1:") << "the port box showed the queue's own port";
+    PressKey(manager.Window(), VK_ESCAPE);
+    EXPECT_EQ(manager.Run().WaitExit(10000), 0u);
 }
 
 TEST_F(Manager, DeleteWithDriverTellsEachOutcome) {

@@ -214,7 +214,8 @@ void TFormManager::CreateControls() {
         {L"edtOperationNotice", TControlKind::Edit, L"EDIT", L"", ES_READONLY | ES_AUTOHSCROLL, 222, 354, 100, 22,
          IDC_MGR_EDT_OPERATION_NOTICE, WS_EX_CLIENTEDGE},
         {L"btnRefresh", TControlKind::Button, L"BUTTON", L"Refresh", WS_TABSTOP, 222, 350, 100, 28, IDC_MGR_BTN_REFRESH},
-        {L"btnSet", TControlKind::Button, L"BUTTON", L"Set Default", WS_TABSTOP, 330, 350, 100, 28, IDC_MGR_BTN_SET},
+        {L"btnSet", TControlKind::Button, L"BUTTON", L"Set Default", WS_TABSTOP | BS_DEFPUSHBUTTON, 330, 350, 100, 28,
+         IDC_MGR_BTN_SET},
         {L"btnClose", TControlKind::Button, L"BUTTON", L"Close", WS_VISIBLE | WS_TABSTOP, 440, 350, 100, 28,
          IDC_MGR_BTN_CLOSE},
         // The port panel, right of what the window shows.
@@ -653,6 +654,12 @@ LRESULT TFormManager::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 
 void TFormManager::OnCommand(int id, int code, HWND) {
     switch (id) {
+    case IDOK:  // Enter: Set Default is the default button while a queue is selected
+        if (::IsWindowVisible(Control(L"btnSet"))) btnSetClick();
+        break;
+    case IDCANCEL:  // Esc
+        btnCloseClick();
+        break;
     case IDC_MGR_BTN_CLOSE:
         if (code == BN_CLICKED) btnCloseClick();
         break;
