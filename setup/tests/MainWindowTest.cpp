@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "Accessibility.h"
 #include "DevSetupFixture.h"
 #include "EngineTestEnv.h"
 #include "RemoteControls.h"
@@ -191,6 +192,18 @@ TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
     ::PostMessageW(guide, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ::PostMessageW(guide, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     EXPECT_EQ(CloseEditorOf(L"InstallGuide"), L"explorer.exe") << "the installation guide was not opened by the desktop shell";
+
+    // By keyboard: Tab reaches the link, Enter and Space open it; a screen reader reads a link of that name.
+    for (const UINT key : {VK_RETURN, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(run.TabTo(kGuideId));
+        const auto read = ReadAccessible(guide);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->name, L"Installation Guide");
+        EXPECT_EQ(read->role, ROLE_SYSTEM_LINK);
+        run.Key(key);
+        EXPECT_EQ(CloseEditorOf(L"InstallGuide"), L"explorer.exe") << "the key did not open the guide";
+    }
 }
 
 // Where no desktop shell answers, nothing is opened with administrator
@@ -298,14 +311,15 @@ TEST_F(MainWindow, TheKeyboardAloneInstallsAPrinter) {
             ASSERT_NE(amp, std::wstring::npos) << win::toUtf8(caption);
             EXPECT_TRUE(keys.insert(static_cast<wchar_t>(::towupper(caption[amp + 1]))).second) << "access key used twice";
         }
-        // Tab from the list goes round the window in visual order: top right, then the list, then the buttons below it.
+        // Tab from the list goes round the window in visual order: the buttons below it, the document
+        // link at the top (the entry has no manual: that link is off), the manager's button, the list.
         ASSERT_TRUE(run.TabTo(kListId));
         std::vector<int> order;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             run.Tab();
             order.push_back(run.FocusedId());
         }
-        EXPECT_EQ(order, (std::vector<int>{kStartId, kExitId, kManagerId, kListId}));
+        EXPECT_EQ(order, (std::vector<int>{kStartId, kExitId, kGuideId, kManagerId, kListId}));
     }
 
     // An install by keyboard: arrows in the list, Enter, Enter on the question, Enter on the success box.

@@ -18,6 +18,7 @@
 #include "state/AppState.h"
 #include "system/Restart.h"
 #include "system/StepLog.h"
+#include "ui/LinkLabel.h"
 #include "ui/Messages.h"
 #include "ui/Waits.h"
 #include "win/Files.h"
@@ -111,25 +112,25 @@ void TFormMain::CreateControls() {
          kLogoDesignWidth, kLogoDesignHeight, IDC_MAIN_IMG_LOGO},
         {L"lblMainTitle", TControlKind::Label, L"STATIC", L"", WS_VISIBLE | SS_LEFT | SS_NOTIFY | SS_NOPREFIX, 248, 9,
          320, 52, IDC_MAIN_LBL_MAIN_TITLE},
-        {L"lblReadGuide", TControlKind::Label, L"STATIC", L"Installation Guide", WS_VISIBLE | SS_LEFT | SS_NOTIFY, 248,
-         67, 111, 20, IDC_MAIN_LBL_READ_GUIDE},
-        {L"lblReadQuickGuide", TControlKind::Label, L"STATIC", L"Quick Guide", SS_LEFT | SS_NOTIFY, 359, 67, 120, 20,
-         IDC_MAIN_LBL_READ_QUICK_GUIDE},
-        {L"lblReadManual", TControlKind::Label, L"STATIC", L"User's manual", WS_VISIBLE | SS_LEFT | SS_NOTIFY, 484, 67,
-         100, 20, IDC_MAIN_LBL_READ_MANUAL},
+        {L"lblReadGuide", TControlKind::Label, L"STATIC", L"Installation Guide",
+         WS_VISIBLE | SS_LEFT | SS_NOTIFY | WS_TABSTOP, 248, 67, 111, 20, IDC_MAIN_LBL_READ_GUIDE},
+        {L"lblReadQuickGuide", TControlKind::Label, L"STATIC", L"Quick Guide", SS_LEFT | SS_NOTIFY | WS_TABSTOP, 359,
+         67, 120, 20, IDC_MAIN_LBL_READ_QUICK_GUIDE},
+        {L"lblReadManual", TControlKind::Label, L"STATIC", L"User's manual",
+         WS_VISIBLE | SS_LEFT | SS_NOTIFY | WS_TABSTOP, 484, 67, 100, 20, IDC_MAIN_LBL_READ_MANUAL},
         {L"grpPrinters", TControlKind::GroupBox, L"BUTTON", L"Select printer :", WS_VISIBLE | BS_GROUPBOX, gx, gy,
          kGroupWidth, kGroupHeight, IDC_MAIN_GRP_PRINTERS},
         {L"lvPrinters", TControlKind::Other, WC_LISTVIEWW, L"",
-         WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE, gx + 6, gy + 35,
-         574, 252, IDC_MAIN_LV_PRINTERS, WS_EX_CLIENTEDGE},
+         WS_VISIBLE | WS_TABSTOP | LVS_ICON | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_AUTOARRANGE, gx + 6, gy + 35, 574,
+         252, IDC_MAIN_LV_PRINTERS, WS_EX_CLIENTEDGE},
         {L"btnPrinterManager", TControlKind::Button, L"BUTTON", L"Printer Port &Setting", WS_TABSTOP, gx + 456, gy,
          kManagerButtonMinWidth, 32, IDC_MAIN_BTN_PRINTER_MANAGER},
         {L"edtInfos", TControlKind::Edit, L"EDIT", L"Hints :", WS_VISIBLE | ES_READONLY | ES_AUTOHSCROLL, 12,
          kTitleBandHeight + 307, 350, 24, IDC_MAIN_EDT_INFOS, WS_EX_CLIENTEDGE},
         {L"btnStart", TControlKind::Button, L"BUTTON", L"&Install", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 370,
          kTitleBandHeight + 311, 108, 35, IDC_MAIN_BTN_START},
-        {L"btnExit", TControlKind::Button, L"BUTTON", L"E&xit", WS_VISIBLE | WS_TABSTOP, 485, kTitleBandHeight + 310, 108,
-         35, IDC_MAIN_BTN_EXIT},
+        {L"btnExit", TControlKind::Button, L"BUTTON", L"E&xit", WS_VISIBLE | WS_TABSTOP, 485, kTitleBandHeight + 310,
+         108, 35, IDC_MAIN_BTN_EXIT},
     };
     for (const auto& c : controls) AddControl(c);
     // Drawn panels and the components without a window, in the window's component order.
@@ -154,6 +155,7 @@ void TFormMain::CreateControls() {
     ui::UseClassicLook(group);  // its caption takes the maker's colour
     for (const wchar_t* name : {L"imgLogo", L"lblReadGuide", L"lblReadQuickGuide", L"lblReadManual"})
         TrackMouse(Control(name));
+    for (const wchar_t* label : kDocumentLabels) ui::MakeLinkLabel(Control(label));
     // Tab follows the eye: the manager's button at the top of the group comes before the list below it.
     HWND list = Control(L"lvPrinters");
     if (HWND above = ::GetWindow(list, GW_HWNDPREV))
@@ -179,8 +181,8 @@ void TFormMain::LoadArtwork() {
     const HINSTANCE self = ::GetModuleHandleW(nullptr);
     m_programIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
                                                         ::GetSystemMetrics(SM_CYICON), 0)));
-    m_smallIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON,
-                                                      ::GetSystemMetrics(SM_CXSMICON), ::GetSystemMetrics(SM_CYSMICON), 0)));
+    m_smallIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
+                                                      ::GetSystemMetrics(SM_CYSMICON), 0)));
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_programIcon.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
     const auto glyph = [self](win::Icon& icon, const wchar_t* name, HWND button) {
@@ -209,7 +211,8 @@ void TFormMain::LoadOEMAppearance() {
     // The logo: a picture file beside the program wins over the brand's bitmap.
     std::wstring logoFile = first.Logo.empty() ? std::wstring() : win::ProgramFolder() + first.Logo;
     if (!logoFile.empty() && !win::FileExists(logoFile)) logoFile.clear();
-    m_logo = logoFile.empty() ? ui::LoadBitmapResource(g_strInstaller.OEMBMLogo.c_str()) : ui::LoadPictureFile(logoFile);
+    m_logo =
+        logoFile.empty() ? ui::LoadBitmapResource(g_strInstaller.OEMBMLogo.c_str()) : ui::LoadPictureFile(logoFile);
     HWND imgLogo = Control(L"imgLogo");
     if (m_logo)
         ::SetWindowPos(imgLogo, nullptr, 0, 0, Scale(m_logo.width), Scale(m_logo.height), SWP_NOMOVE | SWP_NOZORDER);
@@ -317,7 +320,8 @@ void TFormMain::FormActivate() {
         item.pszText = info.PrinterName.data();
         ListView_InsertItem(lv, &item);
     }
-    if (ListView_GetItemCount(lv) > 0) ListView_SetItemState(lv, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    if (ListView_GetItemCount(lv) > 0)
+        ListView_SetItemState(lv, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_iSelect = ListView_GetNextItem(lv, -1, LVNI_SELECTED);
     if (::GetActiveWindow() == Handle()) ::SetFocus(lv);
 }
@@ -355,7 +359,9 @@ void TFormMain::lvPrintersSelectItem() {
     }
     // A document that is not there cannot be opened: its link is off.
     for (HWND label : {guide, quick, manual}) {
-        const std::wstring document = Hint(label == guide ? L"lblReadGuide" : label == quick ? L"lblReadQuickGuide" : L"lblReadManual");
+        const std::wstring document = Hint(label == guide   ? L"lblReadGuide"
+                                           : label == quick ? L"lblReadQuickGuide"
+                                                            : L"lblReadManual");
         ::EnableWindow(label, !document.empty() && win::FileExists(document));
     }
 }
@@ -633,12 +639,12 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         return TForm::OnMessage(msg, wp, lp);
-    case WM_DESTROY:
-        StopPrinterWatchers();
-        return TForm::OnMessage(msg, wp, lp);
+    case WM_DESTROY: StopPrinterWatchers(); return TForm::OnMessage(msg, wp, lp);
     case WM_TIMER:
-        if (wp == TIMER_MAIN_INSTALLING_HINTS) tmrInstallingHintsTimer();
-        else if (wp == TIMER_MAIN_SETUP64_ERROR) tmrSetup64ErrorTimer();
+        if (wp == TIMER_MAIN_INSTALLING_HINTS)
+            tmrInstallingHintsTimer();
+        else if (wp == TIMER_MAIN_SETUP64_ERROR)
+            tmrSetup64ErrorTimer();
         return 0;
     case WM_SETCURSOR: {
         if (m_hourglass) {
@@ -655,8 +661,7 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return TForm::OnMessage(msg, wp, lp);
     }
     case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLOREDIT:
-        return ControlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), msg, wp, lp);
+    case WM_CTLCOLOREDIT: return ControlColor(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), msg, wp, lp);
     case WM_DRAWITEM: {
         const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (item->hwndItem == Control(L"imgLogo")) {
@@ -675,8 +680,7 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         ::DrawEdge(dc, &band, EDGE_ETCHED, BF_BOTTOM);
         return 0;
     }
-    default:
-        return TForm::OnMessage(msg, wp, lp);
+    default: return TForm::OnMessage(msg, wp, lp);
     }
 }
 
@@ -712,8 +716,7 @@ void TFormMain::OnCommand(int id, int code, HWND) {
     case IDC_MAIN_LBL_MAIN_TITLE:
         if (code == STN_DBLCLK) lblMainTitleDblClick();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
