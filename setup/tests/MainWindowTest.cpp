@@ -356,6 +356,22 @@ TEST_F(MainWindow, TheKeyboardAloneInstallsAPrinter) {
     EXPECT_EQ(run.ExitCode(), 0u);
 }
 
+// The splash by keyboard: Enter, Esc or Space hurries it as the double-click
+// on its first picture does (left alone it shows for more than four seconds).
+TEST_F(MainWindow, AKeyHurriesTheSplash) {
+    for (const UINT key : {VK_RETURN, VK_ESCAPE, VK_SPACE}) {
+        SCOPED_TRACE(key);
+        TInstallerRun run;
+        HWND splash = run.Window(kSplashClass);
+        ASSERT_NE(splash, nullptr);
+        const ULONGLONG pressed = ::GetTickCount64();
+        PressKey(splash, key);
+        ASSERT_TRUE(WaitFor([&] { return !run.Window(kSplashClass, nullptr, 0); }, 10000));
+        EXPECT_LT(::GetTickCount64() - pressed, 3000u) << "the splash was not hurried";
+        EXPECT_NE(run.Window(kFormClass), nullptr);
+    }
+}
+
 TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
     RegisterStaged(L"Orvandel TH-80", L"OTH80.inf");
     TInstallerRun run;

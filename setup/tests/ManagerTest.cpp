@@ -312,23 +312,41 @@ TEST_F(Manager, TheKeyboardAloneSetsTheDefaultPrinter) {
     const std::vector<int> captioned = {IDC_MGR_LBL_PRINTER_PORT, IDC_MGR_BTN_ADD_PORT, IDC_MGR_CHK_SET_DEFAULT_PRINTER,
                                         IDC_MGR_BTN_SET,          IDC_MGR_BTN_CLOSE,    IDC_MGR_CHK_ONLY_SHOW_THIS_PORT,
                                         IDC_MGR_BTN_REFRESH};
-    struct Case {
-        const wchar_t* language;
-        const wchar_t* title;
-    };
-    for (const Case& c : {Case{L"EN", L"Printer Manager"}, Case{L"SC", L"打印机管理"}, Case{L"TC", L"印表機管理"}}) {
-        SCOPED_TRACE(win::toUtf8(c.language));
-        TManagerProgram manager({}, true, c.language);
-        ASSERT_NE(manager.Open(c.title), nullptr);
+    // Each caption has an access key, none twice in a window; Chinese captions carry theirs in brackets.
+    const auto expectAccessKeys = [](HWND window, const std::vector<int>& ids, bool bracketed) {
         std::set<wchar_t> keys;
-        for (int id : captioned) {
-            const std::wstring caption = ControlText(manager.Item(id));
+        for (int id : ids) {
+            const std::wstring caption = ControlText(::GetDlgItem(window, id));
             const size_t amp = caption.find(L'&');
             ASSERT_NE(amp, std::wstring::npos) << win::toUtf8(caption);
             EXPECT_TRUE(keys.insert(static_cast<wchar_t>(::towupper(caption[amp + 1]))).second)
                 << "access key used twice: " << win::toUtf8(caption);
-            if (c.language != std::wstring(L"EN")) EXPECT_EQ(caption.substr(amp - 1, 4), L"(&" + caption.substr(amp + 1, 1) + L")");
+            if (bracketed) EXPECT_EQ(caption.substr(amp - 1, 4), L"(&" + caption.substr(amp + 1, 1) + L")");
         }
+    };
+    struct Case {
+        const wchar_t* language;
+        const wchar_t* title;
+        const wchar_t* addPortTitle;
+    };
+    for (const Case& c : {Case{L"EN", L"Printer Manager", L"Add net port for printer"},
+                          Case{L"SC", L"打印机管理", L"为打印机添加网络端口"},
+                          Case{L"TC", L"印表機管理", L"為印表機新增網路連接埠"}}) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        const bool chinese = c.language != std::wstring(L"EN");
+        TManagerProgram manager({}, true, c.language);
+        ASSERT_NE(manager.Open(c.title), nullptr);
+        expectAccessKeys(manager.Window(), captioned, chinese);
+        // The add-port dialog: the same, and Esc closes it.
+        ::PostMessageW(manager.Item(IDC_MGR_BTN_ADD_PORT), BM_CLICK, 0, 0);
+        HWND dialog = manager.WaitForTitle(c.addPortTitle);
+        ASSERT_NE(dialog, nullptr);
+        expectAccessKeys(dialog, {IDC_ANP_LBL_PORT_NAME, IDC_ANP_LBL_IP, IDC_ANP_BTN_ADD, IDC_ANP_BTN_CLOSE}, chinese);
+        ::Sleep(300);  // painted
+        EXPECT_TRUE(testenv::SaveScreenshot(dialog, testenv::WinePath(ORV_SHOTS_DIR) + L"\\add_port_" +
+                                                        std::wstring(c.language) + L".bmp"));
+        PressKey(dialog, VK_ESCAPE);
+        ASSERT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }, 5000));
         // A queue selected: the whole row of controls is there to visit.
         ASSERT_TRUE(manager.SelectQueue(second));
         ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(manager.Item(IDC_MGR_BTN_SET)) != FALSE; }, 5000));
@@ -453,7 +471,7 @@ TEST_F(Manager, AddNetPortDialogChecksTheNameAndAddsThePort) {
     HWND name = ::GetDlgItem(dialog, IDC_ANP_MEDT_PORT_NAME), host = ::GetDlgItem(dialog, IDC_ANP_MEDT_IP);
     HWND add = ::GetDlgItem(dialog, IDC_ANP_BTN_ADD);
     EXPECT_EQ(ControlText(name), L"10.0.0.1");
-    EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_ANP_LBL_PORT_NAME)), L"Port name:");
+    EXPECT_EQ(WindowText(::GetDlgItem(dialog, IDC_ANP_LBL_PORT_NAME)), L"&Port name:");
 
     struct Step { const wchar_t* name; bool enabled; };
     const Step steps[] = {
@@ -476,7 +494,14 @@ TEST_F(Manager, AddNetPortDialogChecksTheNameAndAddsThePort) {
 
     ::SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(added.c_str()));
     ::SendMessageW(host, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"printer-7.lan"));
-    ::PostMessageW(add, BM_CLICK, 0, 0);
+    // By keyboard from here: Tab goes round as the eye reads (the name, the address, Add, Close),
+    // Enter in a box is Add (the default button), Esc is Close.
+    for (int i = 0; i < 6 && FocusOf(dialog) != host; ++i) TabOn(dialog);
+    ASSERT_EQ(FocusOf(dialog), host);
+    std::vector<int> order;
+    for (int i = 0; i < 4; ++i) order.push_back(::GetDlgCtrlID(TabOn(dialog)));
+    EXPECT_EQ(order, (std::vector<int>{IDC_ANP_BTN_ADD, IDC_ANP_BTN_CLOSE, IDC_ANP_MEDT_PORT_NAME, IDC_ANP_MEDT_IP}));
+    PressKey(dialog, VK_RETURN);
     box = manager.AnswerBox();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, L"add port successfully.");
@@ -492,7 +517,7 @@ TEST_F(Manager, AddNetPortDialogChecksTheNameAndAddsThePort) {
     EXPECT_EQ(record->hostName, L"printer-7.lan");
     EXPECT_EQ(record->ipAddress, L"printer-7.lan");
 
-    ::PostMessageW(::GetDlgItem(dialog, IDC_ANP_BTN_CLOSE), BM_CLICK, 0, 0);
+    PressKey(dialog, VK_ESCAPE);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindowVisible(dialog); }));
     EXPECT_TRUE(WaitFor([&] { return manager.PortIndex(added) >= 0; })) << "the new port is not listed";
 }

@@ -24,8 +24,8 @@ void TFormAddNetPort::CreateControls() {
          104, 16, IDC_ANP_LBL_IP},
         {L"medtIP", TControlKind::Edit, L"EDIT", L"10.0.0.1", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 114, 43, 135, 22,
          IDC_ANP_MEDT_IP, WS_EX_CLIENTEDGE},
-        {L"btnAdd", TControlKind::Button, L"BUTTON", L"&Add", WS_VISIBLE | WS_TABSTOP | WS_DISABLED, 93, 79, 76, 26,
-         IDC_ANP_BTN_ADD},
+        {L"btnAdd", TControlKind::Button, L"BUTTON", L"&Add", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_DEFPUSHBUTTON, 93,
+         79, 76, 26, IDC_ANP_BTN_ADD},
         {L"btnClose", TControlKind::Button, L"BUTTON", L"Close", WS_VISIBLE | WS_TABSTOP, 173, 79, 76, 26,
          IDC_ANP_BTN_CLOSE},
     };
@@ -60,6 +60,9 @@ void TFormAddNetPort::OnCommand(int id, int code, HWND) {
         break;
     case IDC_ANP_BTN_ADD:
         if (code == BN_CLICKED) btnAddClick();
+        break;
+    case IDOK:  // Enter: Add is the default button, once it can be pressed
+        if (::IsWindowEnabled(Control(L"btnAdd"))) btnAddClick();
         break;
     case IDC_ANP_BTN_CLOSE:
     case IDCANCEL:  // Esc

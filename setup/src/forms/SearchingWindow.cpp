@@ -46,6 +46,7 @@ LRESULT TFormSearching::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void TFormSearching::OnCommand(int id, int code, HWND) {
-    // The search button has no action; Cancel (or Esc) closes the window and the install goes on.
-    if (code == BN_CLICKED && (id == IDC_SEARCH_BTN_CANCEL || id == IDCANCEL)) Close();
+    // The search button has no action; Cancel (also Esc, and Enter: it is the
+    // default button) closes the window and the install goes on.
+    if (code == BN_CLICKED && (id == IDC_SEARCH_BTN_CANCEL || id == IDCANCEL || id == IDOK)) Close();
 }

@@ -69,6 +69,10 @@ void TfrmWelcome::tmrShowTimer() {
     ::SetTimer(Handle(), TIMER_WELCOME_SHOW, static_cast<UINT>(step.NextInterval), nullptr);
 }
 
+void TfrmWelcome::OnCommand(int id, int /*code*/, HWND /*control*/) {
+    if (id == IDOK || id == IDCANCEL) img1DblClick();
+}
+
 void TfrmWelcome::img1DblClick() {
     ::SetTimer(Handle(), TIMER_WELCOME_SHOW, static_cast<UINT>(m_steps.SpeedUp()), nullptr);
 }
@@ -111,6 +115,9 @@ LRESULT TfrmWelcome::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         if (m_visible[0] && ::PtInRect(&first, at)) img1DblClick();
         return 0;
     }
+    case WM_KEYDOWN:
+        if (wp == VK_SPACE) img1DblClick();  // as Enter and Esc do
+        return 0;
     case WM_SETCURSOR:
         ::SetCursor(::LoadCursorW(nullptr, IDC_APPSTARTING));
         return TRUE;

@@ -19,6 +19,8 @@ protected:
     void CreateControls() override;
     void FormCreate() override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+    // Enter and Esc (through the dialog keys) hurry it as the double-click does.
+    void OnCommand(int id, int code, HWND control) override;
 
 private:
     void Paint(HDC dc, const RECT& client);
