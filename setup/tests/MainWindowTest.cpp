@@ -591,7 +591,13 @@ TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
     ASSERT_NE(searching, nullptr);
     EXPECT_FALSE(::IsWindowVisible(run.Main()));
     EXPECT_EQ(::GetWindow(searching, GW_OWNER), run.Main());
-    ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);  // closing it lets the install go on
+    // By keyboard: Tab goes between its two buttons; Enter on Cancel closes it, which lets the install go on.
+    std::set<int> visited;
+    for (int i = 0; i < 2; ++i) visited.insert(::GetDlgCtrlID(TabOn(searching)));
+    EXPECT_EQ(visited, (std::set<int>{kSearchAgainId, kSearchCancelId}));
+    if (::GetDlgCtrlID(FocusOf(searching)) != kSearchCancelId) TabOn(searching);
+    ASSERT_EQ(::GetDlgCtrlID(FocusOf(searching)), kSearchCancelId);
+    PressKey(searching, VK_RETURN);
     box = run.Box();
     ASSERT_TRUE(box);
     EXPECT_EQ(box->text, Installed(L"Orvandel PT-200N", L"LPT1:"));
