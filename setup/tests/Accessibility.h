@@ -6,6 +6,7 @@
 
 #include <oleacc.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -43,6 +44,18 @@ inline std::optional<TAccessible> ReadAccessible(HWND control) {
         read = a;
     }
     if (SUCCEEDED(com)) ::CoUninitialize();
+    return read;
+}
+
+// What a screen reader reads of every control the keyboard reaches in a
+// window (visible, enabled, a tab stop), by control identifier.
+inline std::map<int, TAccessible> ReadTabStops(HWND window) {
+    std::map<int, TAccessible> read;
+    for (HWND child = ::GetWindow(window, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+        if ((style & (WS_TABSTOP | WS_VISIBLE | WS_DISABLED)) != (WS_TABSTOP | WS_VISIBLE)) continue;
+        read[::GetDlgCtrlID(child)] = ReadAccessible(child).value_or(TAccessible{});
+    }
     return read;
 }
 

@@ -10,8 +10,10 @@
 
 #include "testing/MessageBoxWatch.h"
 #include "testing/Waits.h"
+#include "ui/Accessible.h"
 #include "ui/Forms.h"
 #include "ui/Messages.h"
+#include "win/Text.h"
 
 namespace {
 
@@ -261,6 +263,21 @@ TEST_F(Forms, AControlShowsItsHintAsATooltipWhileAskedTo) {
     form.SetShowHint(L"btnGo", false);
     EXPECT_EQ(::SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0), 0);
     EXPECT_EQ(form.Hint(L"btnGo"), L"first / 10:02 000000FF");
+}
+
+// A caption read as a name: access-key markers and the trailing colon go, a shown "&" stays.
+TEST(AccessibleNames, CaptionsBecomeNames) {
+    const std::pair<const wchar_t*, const wchar_t*> cases[] = {
+        {L"Printer Port &Setting", L"Printer Port Setting"},
+        {L"Select printer :", L"Select printer"},
+        {L"当前打印机端口(&P)：", L"当前打印机端口"},
+        {L"添加(&A)", L"添加"},
+        {L"Fish && Chips", L"Fish & Chips"},
+        {L"Total (&) ", L"Total ()"},
+        {L"A&", L"A&"},
+        {L"", L""},
+    };
+    for (const auto& [caption, name] : cases) EXPECT_EQ(ui::NameOfCaption(caption), name) << win::toUtf8(caption);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -369,6 +370,38 @@ TEST_F(MainWindow, AKeyHurriesTheSplash) {
         ASSERT_TRUE(WaitFor([&] { return !run.Window(kSplashClass, nullptr, 0); }, 10000));
         EXPECT_LT(::GetTickCount64() - pressed, 3000u) << "the splash was not hurried";
         EXPECT_NE(run.Window(kFormClass), nullptr);
+    }
+}
+
+// What a screen reader reads, in each language: every control the keyboard
+// reaches has a name (the caption it shows, the list the caption above it),
+// and the document link says it is a link. Under Wine the system's own
+// objects give every other control the role of a plain window, so the other
+// roles are those of the controls' classes, which Windows reads.
+TEST_F(MainWindow, ScreenReadersReadANameForEveryControl) {
+    struct Case {
+        const wchar_t* language;
+        std::map<int, std::wstring> names;
+    };
+    const Case cases[] = {
+        {L"EN", {{kGuideId, L"Installation Guide"}, {kManagerId, L"Printer Port Setting"}, {kListId, L"Select printer"},
+                 {kStartId, L"Install"}, {kExitId, L"Exit"}}},
+        {L"SC", {{kGuideId, L"安装指南"}, {kManagerId, L"打印机端口设置(S)"}, {kListId, L"选择打印机"},
+                 {kStartId, L"安装(I)"}, {kExitId, L"退出(X)"}}},
+        {L"TC", {{kGuideId, L"安裝指南"}, {kManagerId, L"印表機連接埠設定(S)"}, {kListId, L"選擇印表機"},
+                 {kStartId, L"安裝(I)"}, {kExitId, L"結束(X)"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(win::toUtf8(c.language));
+        TInstallerRun run(c.language);
+        ASSERT_TRUE(run.Ready());
+        const auto read = ReadTabStops(run.Main());
+        std::map<int, std::wstring> names;
+        for (const auto& [id, object] : read) names[id] = object.name;
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(read.at(kGuideId).role, ROLE_SYSTEM_LINK);
+        for (const int id : {kManagerId, kStartId, kExitId}) EXPECT_EQ(WindowClass(run.Item(id)), L"Button");
+        EXPECT_EQ(WindowClass(run.Item(kListId)), L"SysListView32");
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 
+#include "Accessibility.h"
 #include "EngineTestEnv.h"
 #include "RemoteControls.h"
 #include "SetupProcess.h"
@@ -328,20 +329,27 @@ TEST_F(Manager, TheKeyboardAloneSetsTheDefaultPrinter) {
         const wchar_t* language;
         const wchar_t* title;
         const wchar_t* addPortTitle;
+        const wchar_t* portLabel;
     };
-    for (const Case& c : {Case{L"EN", L"Printer Manager", L"Add net port for printer"},
-                          Case{L"SC", L"打印机管理", L"为打印机添加网络端口"},
-                          Case{L"TC", L"印表機管理", L"為印表機新增網路連接埠"}}) {
+    for (const Case& c : {Case{L"EN", L"Printer Manager", L"Add net port for printer", L"Current Printer Port"},
+                          Case{L"SC", L"打印机管理", L"为打印机添加网络端口", L"当前打印机端口"},
+                          Case{L"TC", L"印表機管理", L"為印表機新增網路連接埠", L"目前印表機連接埠"}}) {
         SCOPED_TRACE(win::toUtf8(c.language));
         const bool chinese = c.language != std::wstring(L"EN");
         TManagerProgram manager({}, true, c.language);
         ASSERT_NE(manager.Open(c.title), nullptr);
         expectAccessKeys(manager.Window(), captioned, chinese);
+        // A screen reader reads a name for every control the keyboard reaches: the list by the window's
+        // title, the port box by its label.
+        for (const auto& [id, object] : ReadTabStops(manager.Window())) EXPECT_FALSE(object.name.empty()) << id;
+        EXPECT_EQ(ReadAccessible(manager.Item(IDC_MGR_LV_SYSTEM_PRINTERS))->name, c.title);
+        EXPECT_EQ(ReadAccessible(manager.Item(IDC_MGR_CBB_PRINTER_PORT))->name, c.portLabel);
         // The add-port dialog: the same, and Esc closes it.
         ::PostMessageW(manager.Item(IDC_MGR_BTN_ADD_PORT), BM_CLICK, 0, 0);
         HWND dialog = manager.WaitForTitle(c.addPortTitle);
         ASSERT_NE(dialog, nullptr);
         expectAccessKeys(dialog, {IDC_ANP_LBL_PORT_NAME, IDC_ANP_LBL_IP, IDC_ANP_BTN_ADD, IDC_ANP_BTN_CLOSE}, chinese);
+        for (const auto& [id, object] : ReadTabStops(dialog)) EXPECT_FALSE(object.name.empty()) << id;
         ::Sleep(300);  // painted
         EXPECT_TRUE(testenv::SaveScreenshot(dialog, testenv::WinePath(ORV_SHOTS_DIR) + L"\\add_port_" +
                                                         std::wstring(c.language) + L".bmp"));

@@ -18,6 +18,7 @@
 #include "state/AppState.h"
 #include "system/Restart.h"
 #include "system/StepLog.h"
+#include "ui/Accessible.h"
 #include "ui/LinkLabel.h"
 #include "ui/Messages.h"
 #include "ui/Waits.h"
@@ -156,6 +157,9 @@ void TFormMain::CreateControls() {
     for (const wchar_t* name : {L"imgLogo", L"lblReadGuide", L"lblReadQuickGuide", L"lblReadManual"})
         TrackMouse(Control(name));
     for (const wchar_t* label : kDocumentLabels) ui::MakeLinkLabel(Control(label));
+    // A screen reader names the list by the caption above it, as the eye does: its fixed
+    // words ("Select printer"), not the chosen printer the caption also shows.
+    ui::OverrideAccessible(Control(L"lvPrinters"), {0, 0, [this] { return ui::NameOfCaption(Hint(L"grpPrinters")); }});
     // Tab follows the eye: the manager's button at the top of the group comes before the list below it.
     HWND list = Control(L"lvPrinters");
     if (HWND above = ::GetWindow(list, GW_HWNDPREV))

@@ -19,6 +19,7 @@
 #include "system/PrinterQueues.h"
 #include "system/Restart.h"
 #include "system/UsbPort.h"
+#include "ui/Accessible.h"
 #include "win/Handle.h"
 #include "win/Process.h"
 #include "win/Spooler.h"
@@ -231,6 +232,10 @@ void TFormManager::CreateControls() {
     AddComponent(L"ilSmall", TControlKind::NonVisual);
     AddComponent(L"tmrAutoRefreshPrinters", TControlKind::NonVisual);
     AddComponent(L"tmrAutoRefreshPorts", TControlKind::NonVisual);
+    // What a screen reader calls the boxes without a caption of their own: the
+    // printers' list by the window's title, the port box by the label before it.
+    ui::NameAfter(Control(L"lvSystemPrinters"), Handle());
+    ui::NameAfter(Control(L"cbbPrinterPort"), Control(L"lblPrinterPort"));
 }
 
 void TFormManager::FormCreate() {
