@@ -587,6 +587,9 @@ TEST_F(SkinnedWindow, InstallsThroughTheProgressWindow) {
     EXPECT_NEAR((pr.top + pr.bottom) / 2, (mr.top + mr.bottom) / 2, 1);
     EXPECT_FALSE(::IsWindowEnabled(run.Main()));
     EXPECT_EQ(WindowText(::GetDlgItem(progress, kProgressTextId)), L"Installing printer driver");
+    // A screen reader names the bar by that text.
+    EXPECT_EQ(ReadAccessible(::GetDlgItem(progress, kProgressBarId)).value_or(TAccessible{}).name,
+              L"Installing printer driver");
 
     // Until the outcome box: the bar steps through 0, 20, ..., 120 and back to 0.
     std::vector<int> seen;

@@ -7,6 +7,7 @@
 #include "forms/ControlIds.h"
 #include "forms/UserShell.h"
 #include "state/AppState.h"
+#include "ui/Accessible.h"
 #include "ui/Messages.h"
 #include "ui/Waits.h"
 #include "win/Handle.h"
@@ -98,6 +99,8 @@ void TFormInstalling::CreateControls() {
     };
     for (const auto& c : controls) AddControl(c);
     ::SendMessageW(Control(L"pb1"), PBM_SETRANGE32, 0, kBarMax);
+    // A screen reader names the bar by the text under it ("Installing printer driver"); its value is the bar's own.
+    ui::NameAfter(Control(L"pb1"), Control(L"lblInstallingText"));
     ::SendMessageW(Control(L"lblInstallingText"), WM_SETFONT, reinterpret_cast<WPARAM>(Font(13)), FALSE);
     AddComponent(L"tmrInstallStart", TControlKind::NonVisual);
     AddComponent(L"tmrInstallingHints", TControlKind::NonVisual);
