@@ -42,6 +42,9 @@ up_prefix() {
   # every standard stream on /dev/null and keep the server alive.
   quiet wineserver -p || true   # already running is fine
   quiet "$loader" cmd /c exit || true
+  # 100 % scaling: the scaling tests change the DPI only while an installer
+  # starts; a run that was cut off must not leave the prefix at 200 %.
+  quiet "$loader" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f || true
   # Dialog fonts (MS Shell Dlg is Tahoma here) have no Chinese glyphs: link
   # them to the CJK font so Chinese texts are drawn, not boxes.
   if [ ! -f "$p/.orv-cjk" ]; then
@@ -128,7 +131,7 @@ up)
   if [ ! -f "$wdir/xvfb.pid" ] || ! kill -0 "$(cat "$wdir/xvfb.pid")" 2>/dev/null; then
     new_display=1
     exec 3>"$wdir/xvfb.display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
     echo $! >"$wdir/xvfb.pid"
     exec 3>&-
     for _ in $(seq 300); do [ -s "$wdir/xvfb.display" ] && break; sleep 0.1; done

@@ -1,0 +1,273 @@
+// The installer's windows at 100 %, 150 % and 200 % scaling (96, 144 and 192
+// DPI), in each language: every control inside its window, no two overlapping,
+// every caption whole in its control, measured by the stand-in installer in
+// its own fonts; and screenshots at each scale for a person to look at.
+//
+// Wine takes a program's DPI from the prefix's LogPixels value when the
+// program starts, so these tests change that value for the whole prefix
+// while each installer starts. They run only where ORV_SCALING_TESTS is set:
+// in a test of their own that CTest runs with no other test beside it.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RemoteControls.h"
+#include "SetupProcess.h"
+#include "testing/Screenshot.h"
+#include "testing/TempFiles.h"
+#include "win/Files.h"
+#include "win/Process.h"
+#include "win/Text.h"
+
+namespace {
+
+using namespace setuptest;
+
+constexpr wchar_t kFormClass[] = L"OrvandelSetupForm";
+constexpr wchar_t kLayeredClass[] = L"OrvandelSetupLayered";
+constexpr int kManagerButtonId = 1007;  // the classic window's "Printer Port Setting" (forms/ControlIds.h)
+constexpr int kAddPortButtonId = 1105;  // the manager's "Add Net Port"
+constexpr wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+
+// The prefix's DPI while an installer starts; 96 again when it goes.
+class TPrefixDpi {
+public:
+    explicit TPrefixDpi(DWORD dpi) { Set(dpi); }
+    ~TPrefixDpi() { Set(96); }
+    TPrefixDpi(const TPrefixDpi&) = delete;
+    TPrefixDpi& operator=(const TPrefixDpi&) = delete;
+
+    static void Set(DWORD dpi) {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            ::RegCreateKeyExW(HKEY_CURRENT_USER, kDesktopKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"LogPixels", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi);
+        ::RegCloseKey(key);
+    }
+};
+
+struct TControl {
+    int id = 0;
+    std::wstring cls;
+    DWORD style = 0;
+    bool visible = false;
+    RECT place{};  // in the window's client area
+    SIZE client{};
+    SIZE line{};  // the text on one line, in the control's font
+    int wrappedHeight = 0;
+    std::wstring text;
+};
+
+struct TLayout {
+    int dpi = 0;
+    SIZE client{};
+    std::vector<TControl> controls;
+};
+
+std::vector<std::wstring> Fields(const std::wstring& line) {
+    std::vector<std::wstring> fields;
+    std::wstringstream in(line);
+    for (std::wstring f; std::getline(in, f, L'\t');) fields.push_back(f);
+    return fields;
+}
+
+// Asks the window for its layout (the stand-in writes it) and reads it.
+std::optional<TLayout> ReadLayout(HWND window, const std::wstring& file) {
+    ::DeleteFileW(file.c_str());
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(window, ::RegisterWindowMessageW(L"OrvandelStandinLayoutReport"), 0, 0, SMTO_ABORTIFHUNG,
+                          10000, &answer);
+    std::string bytes;
+    if (!win::ReadWholeFile(file, bytes)) return std::nullopt;
+    TLayout layout;
+    std::wstringstream in(win::fromUtf8(bytes));
+    for (std::wstring line; std::getline(in, line);) {
+        const auto f = Fields(line);
+        if (f.size() >= 4 && f[0] == L"window") {
+            layout.dpi = std::stoi(f[1]);
+            layout.client = {std::stol(f[2]), std::stol(f[3])};
+        } else if (f.size() >= 14 && f[0] == L"control") {
+            TControl c;
+            c.id = std::stoi(f[1]);
+            c.cls = f[2];
+            c.style = std::stoul(f[3], nullptr, 16);
+            c.visible = f[4] == L"1";
+            c.place = {std::stol(f[5]), std::stol(f[6]), std::stol(f[7]), std::stol(f[8])};
+            c.client = {std::stol(f[9]), std::stol(f[10])};
+            c.line = {std::stol(f[11]), std::stol(f[12])};
+            c.wrappedHeight = std::stoi(f[13]);
+            c.text = f.size() > 14 ? f[14] : L"";
+            layout.controls.push_back(c);
+        }
+    }
+    return layout;
+}
+
+bool IsClass(const TControl& c, const wchar_t* cls) { return ::lstrcmpiW(c.cls.c_str(), cls) == 0; }
+
+// Containers: a group box and a frame hold other controls; they do not overlap them.
+bool Contains(const TControl& c) {
+    return (IsClass(c, L"Button") && (c.style & BS_TYPEMASK) == BS_GROUPBOX) ||
+           (IsClass(c, L"Static") && (c.style & SS_TYPEMASK) == SS_ETCHEDFRAME);
+}
+
+std::string Describe(const TControl& c) {
+    std::ostringstream s;
+    s << c.id << " " << win::toUtf8(c.cls) << " \"" << win::toUtf8(c.text) << "\" (" << c.place.left << ","
+      << c.place.top << ")-(" << c.place.right << "," << c.place.bottom << ")";
+    return s.str();
+}
+
+// What must hold for a window at any scale.
+void ExpectWhole(const TLayout& layout) {
+    const auto scale = [&](int designed) { return MulDiv(designed, layout.dpi, 96); };
+    std::vector<const TControl*> shown;
+    for (const TControl& c : layout.controls)
+        if (c.visible && c.place.right > c.place.left && c.place.bottom > c.place.top) shown.push_back(&c);
+    for (const TControl* c : shown) {
+        SCOPED_TRACE(Describe(*c));
+        EXPECT_TRUE(c->place.left >= 0 && c->place.top >= 0 && c->place.right <= layout.client.cx &&
+                    c->place.bottom <= layout.client.cy)
+            << "outside the window's " << layout.client.cx << " x " << layout.client.cy;
+        if (c->text.empty()) continue;
+        if (IsClass(*c, L"Button")) {
+            switch (c->style & BS_TYPEMASK) {
+            case BS_GROUPBOX: EXPECT_LE(c->line.cx + scale(16), c->client.cx) << "the caption is cut"; break;
+            case BS_CHECKBOX:
+            case BS_AUTOCHECKBOX:
+            case BS_RADIOBUTTON:
+            case BS_AUTORADIOBUTTON:
+                // The box, its gap and the text; the text's height within the control.
+                EXPECT_LE(scale(13) + scale(4) + c->line.cx, c->client.cx) << "the caption is cut";
+                EXPECT_LE(c->line.cy, c->client.cy) << "the caption is cut";
+                break;
+            case BS_OWNERDRAW: break;  // drawn by the window: its picture
+            default:
+                EXPECT_LE(c->line.cx + scale(6), c->client.cx) << "the caption is cut";
+                EXPECT_LE(c->line.cy + scale(4), c->client.cy) << "the caption is cut";
+                break;
+            }
+        } else if (IsClass(*c, L"Static")) {
+            const DWORD type = c->style & SS_TYPEMASK;
+            if (type == SS_OWNERDRAW || type == SS_ETCHEDFRAME) continue;
+            EXPECT_LE(c->wrappedHeight, c->client.cy) << "the text needs " << c->wrappedHeight << " pixels of height";
+            if (type == SS_LEFTNOWORDWRAP || type == SS_SIMPLE)
+                EXPECT_LE(c->line.cx, c->client.cx) << "the text is cut";
+        } else if (IsClass(*c, L"Edit")) {
+            EXPECT_LE(c->line.cy, c->client.cy) << "the text is taller than its box";
+        }
+    }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            if (Contains(*shown[i]) || Contains(*shown[j])) continue;
+            RECT both;
+            EXPECT_FALSE(::IntersectRect(&both, &shown[i]->place, &shown[j]->place))
+                << Describe(*shown[i]) << " overlaps " << Describe(*shown[j]);
+        }
+}
+
+bool ScalingTestsRun() {
+    wchar_t value[8] = {};
+    return ::GetEnvironmentVariableW(L"ORV_SCALING_TESTS", value, 8) > 0;
+}
+
+class Scaling : public testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        if (!ScalingTestsRun())
+            GTEST_SKIP() << "changes the prefix's DPI: runs alone, in the test that sets ORV_SCALING_TESTS";
+    }
+
+    // The stand-in installer on a copy of a sample package, started at the test's DPI.
+    std::unique_ptr<SetupRun> Start(const std::wstring& sample, const std::wstring& language,
+                                    const std::wstring& folder) {
+        win::CopyTree(sample, folder);
+        ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (folder + L"\\setup.exe").c_str(), FALSE);
+        ::CopyFileW((win::ProgramFolder() + L"DER_ER.DLL").c_str(), (folder + L"\\DER_ER.DLL").c_str(), FALSE);
+        const TPrefixDpi dpi(static_cast<DWORD>(GetParam()));
+        auto run = std::make_unique<SetupRun>(folder + L"\\setup.exe", language, folder, m_temp.Path(),
+                                              std::vector<std::wstring>{L"ORV_STANDIN_LAYOUT_REPORT=" + m_report});
+        // The program has read the DPI once its first window is there.
+        run->WaitForWindow({}, 20000);
+        return run;
+    }
+    // Checks the window's layout and keeps its picture as <name>_<dpi>.bmp.
+    void Check(HWND window, const std::wstring& name) {
+        SCOPED_TRACE(win::toUtf8(name));
+        ASSERT_NE(window, nullptr);
+        ::Sleep(400);  // painted
+        const auto layout = ReadLayout(window, m_report);
+        ASSERT_TRUE(layout) << "no layout report";
+        EXPECT_EQ(layout->dpi, GetParam());
+        ExpectWhole(*layout);
+        EXPECT_TRUE(testenv::SaveScreenshot(window, testenv::WinePath(ORV_SHOTS_DIR) + L"\\scaled_" + name + L"_" +
+                                                        std::to_wstring(GetParam()) + L".bmp"));
+    }
+
+    TempFolder m_temp;
+    std::wstring m_report = m_temp.Path() + L"\\layout.txt";
+};
+
+// The classic window, the manager it opens and the manager's add-port dialog, in each language.
+TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
+    for (const wchar_t* language : {L"EN", L"SC", L"TC"}) {
+        SCOPED_TRACE(win::toUtf8(language));
+        TempFolder package;
+        const auto run = Start(SampleDir(), language, package.Path());
+        // The maker's splash first: a key hurries it.
+        if (HWND splash = run->WaitForWindow(kLayeredClass, 10000)) PressKey(splash, VK_RETURN);
+        HWND main = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            main = run->WaitForWindow(kFormClass, 0);
+            return main && ::IsWindowEnabled(main) && !run->WaitForWindow(kLayeredClass, 0);
+        }));
+        Check(main, std::wstring(L"main_") + language);
+
+        ::PostMessageW(::GetDlgItem(main, kManagerButtonId), BM_CLICK, 0, 0);
+        HWND manager = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : testenv::FindTopWindows({run->ProcessId(), kFormClass}))
+                if (w != main && ::IsWindowVisible(w)) manager = w;
+            return manager != nullptr;
+        }));
+        Check(manager, std::wstring(L"manager_") + language);
+
+        ::PostMessageW(::GetDlgItem(manager, kAddPortButtonId), BM_CLICK, 0, 0);
+        HWND dialog = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : testenv::FindTopWindows({run->ProcessId(), kFormClass}))
+                if (w != main && w != manager && ::IsWindowVisible(w)) dialog = w;
+            return dialog != nullptr;
+        }));
+        Check(dialog, std::wstring(L"add_port_") + language);
+        PressKey(dialog, VK_ESCAPE);
+        WaitFor([&] { return !::IsWindowVisible(dialog); }, 5000);
+        PressKey(manager, VK_ESCAPE);
+        WaitFor([&] { return !::IsWindowVisible(manager); }, 5000);
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        run->WaitExit(10000);
+    }
+}
+
+// The skinned window: its pictures and buttons at the scale.
+TEST_P(Scaling, TheSkinnedWindow) {
+    TempFolder package;
+    const auto run = Start(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), L"EN", package.Path());
+    HWND main = run->WaitForWindow(kLayeredClass);
+    Check(main, L"skinned_EN");
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    run->WaitExit(10000);
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachDpi, Scaling, testing::Values(96, 144, 192),
+                         [](const testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
+
+}  // namespace
