@@ -43,7 +43,7 @@ TEST(SetupResources, CarriesEverythingItExtracts) {
     EXPECT_GT(ResourceSize(setup.h, L"BM_LOGO_ORVANDEL", MAKEINTRESOURCEW(2)), 0u);
 }
 
-TEST(SetupResources, ManifestAsksForAdministratorAndCommonControls6) {
+TEST(SetupResources, ManifestAsksForAdministratorCommonControls6AndPerMonitorScaling) {
     Module setup(testenv::WinePath(ORV_SETUP_EXE));
     ASSERT_NE(setup.h, nullptr) << GetLastError();
     const DWORD n = ResourceSize(setup.h, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
@@ -51,6 +51,9 @@ TEST(SetupResources, ManifestAsksForAdministratorAndCommonControls6) {
     const std::string manifest(reinterpret_cast<const char*>(ResourceBytes(setup.h, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24))), n);
     EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos);
     EXPECT_NE(manifest.find("Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos);
+    // Per-monitor scaling, with the older declaration for the systems before it.
+    EXPECT_NE(manifest.find("<dpiAwareness>PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
+    EXPECT_NE(manifest.find("<dpiAware>true/pm</dpiAware>"), std::string::npos);
 }
 
 }  // namespace

@@ -127,8 +127,8 @@ std::string Describe(const TControl& c) {
 }
 
 // What must hold for a window at any scale.
-void ExpectWhole(const TLayout& layout) {
-    const auto scale = [&](int designed) { return MulDiv(designed, layout.dpi, 96); };
+void ExpectWhole(const TLayout& layout, int dpi) {
+    const auto scale = [&](int designed) { return MulDiv(designed, dpi, 96); };
     std::vector<const TControl*> shown;
     for (const TControl& c : layout.controls)
         if (c.visible && c.place.right > c.place.left && c.place.bottom > c.place.top) shown.push_back(&c);
@@ -188,28 +188,41 @@ protected:
 
     // The stand-in installer on a copy of a sample package, started at the test's DPI.
     std::unique_ptr<SetupRun> Start(const std::wstring& sample, const std::wstring& language,
-                                    const std::wstring& folder) {
+                                    const std::wstring& folder, int dpi) {
         win::CopyTree(sample, folder);
         ::CopyFileW(testenv::WinePath(ORV_SETUP_STANDIN_EXE).c_str(), (folder + L"\\setup.exe").c_str(), FALSE);
         ::CopyFileW((win::ProgramFolder() + L"DER_ER.DLL").c_str(), (folder + L"\\DER_ER.DLL").c_str(), FALSE);
-        const TPrefixDpi dpi(static_cast<DWORD>(GetParam()));
+        const TPrefixDpi prefixDpi(static_cast<DWORD>(dpi));
         auto run = std::make_unique<SetupRun>(folder + L"\\setup.exe", language, folder, m_temp.Path(),
                                               std::vector<std::wstring>{L"ORV_STANDIN_LAYOUT_REPORT=" + m_report});
         // The program has read the DPI once its first window is there.
         run->WaitForWindow({}, 20000);
         return run;
     }
-    // Checks the window's layout and keeps its picture as <name>_<dpi>.bmp.
-    void Check(HWND window, const std::wstring& name) {
+    // Checks the window's layout at the test's DPI and keeps its picture as
+    // scaled_<name>_<dpi>.bmp; the layout.
+    TLayout Check(HWND window, const std::wstring& name) {
         SCOPED_TRACE(win::toUtf8(name));
-        ASSERT_NE(window, nullptr);
+        EXPECT_NE(window, nullptr);
         ::Sleep(400);  // painted
         const auto layout = ReadLayout(window, m_report);
-        ASSERT_TRUE(layout) << "no layout report";
-        EXPECT_EQ(layout->dpi, GetParam());
-        ExpectWhole(*layout);
+        EXPECT_TRUE(layout) << "no layout report";
+        if (!layout) return {};
+        ExpectWhole(*layout, GetParam());
         EXPECT_TRUE(testenv::SaveScreenshot(window, testenv::WinePath(ORV_SHOTS_DIR) + L"\\scaled_" + name + L"_" +
                                                         std::to_wstring(GetParam()) + L".bmp"));
+        return *layout;
+    }
+    // The classic window of a run once the splash has gone.
+    static HWND ClassicWindow(const SetupRun& run) {
+        // The maker's splash first: a key hurries it.
+        if (HWND splash = run.WaitForWindow(kLayeredClass, 10000)) PressKey(splash, VK_RETURN);
+        HWND main = nullptr;
+        WaitFor([&] {
+            main = run.WaitForWindow(kFormClass, 0);
+            return main && ::IsWindowEnabled(main) && !run.WaitForWindow(kLayeredClass, 0);
+        });
+        return main;
     }
 
     TempFolder m_temp;
@@ -221,14 +234,9 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
     for (const wchar_t* language : {L"EN", L"SC", L"TC"}) {
         SCOPED_TRACE(win::toUtf8(language));
         TempFolder package;
-        const auto run = Start(SampleDir(), language, package.Path());
-        // The maker's splash first: a key hurries it.
-        if (HWND splash = run->WaitForWindow(kLayeredClass, 10000)) PressKey(splash, VK_RETURN);
-        HWND main = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            main = run->WaitForWindow(kFormClass, 0);
-            return main && ::IsWindowEnabled(main) && !run->WaitForWindow(kLayeredClass, 0);
-        }));
+        const auto run = Start(SampleDir(), language, package.Path(), GetParam());
+        HWND main = ClassicWindow(*run);
+        ASSERT_NE(main, nullptr);
         Check(main, std::wstring(L"main_") + language);
 
         ::PostMessageW(::GetDlgItem(main, kManagerButtonId), BM_CLICK, 0, 0);
@@ -260,11 +268,63 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
 // The skinned window: its pictures and buttons at the scale.
 TEST_P(Scaling, TheSkinnedWindow) {
     TempFolder package;
-    const auto run = Start(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), L"EN", package.Path());
+    const auto run = Start(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), L"EN", package.Path(), GetParam());
     HWND main = run->WaitForWindow(kLayeredClass);
     Check(main, L"skinned_EN");
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     run->WaitExit(10000);
+}
+
+// Moved to a screen of another scale (Windows tells the window so), a window
+// lays itself out as one started there: the same places within a pixel or
+// two of rounding, every caption whole.
+TEST_P(Scaling, AWindowMovedToAnotherScaleLaysItselfOutAgain) {
+    if (GetParam() == 96) GTEST_SKIP() << "the scale it starts at";
+    struct Window {
+        std::wstring name;
+        std::wstring sample;
+        bool classic;
+    };
+    for (const Window& w :
+         {Window{L"main", SampleDir(), true}, Window{L"skinned", testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), false}}) {
+        SCOPED_TRACE(win::toUtf8(w.name));
+        const auto open = [&](const SetupRun& run) {
+            return w.classic ? ClassicWindow(run) : run.WaitForWindow(kLayeredClass);
+        };
+        TempFolder there, moved;
+        const auto started = Start(w.sample, L"EN", there.Path(), GetParam());
+        const TLayout reference = Check(open(*started), w.name + L"_EN");
+        ::PostMessageW(open(*started), WM_CLOSE, 0, 0);
+        started->WaitExit(10000);
+
+        const auto run = Start(w.sample, L"EN", moved.Path(), 96);
+        HWND window = open(*run);
+        ASSERT_NE(window, nullptr);
+        DWORD_PTR answer = 0;
+        ::SendMessageTimeoutW(window, ::RegisterWindowMessageW(L"OrvandelStandinDpiChange"), GetParam(), 0,
+                              SMTO_ABORTIFHUNG, 10000, &answer);
+        const TLayout layout = Check(window, w.name + L"_moved_EN");
+        EXPECT_NEAR(layout.client.cx, reference.client.cx, 1);
+        EXPECT_NEAR(layout.client.cy, reference.client.cy, 1);
+        ASSERT_EQ(layout.controls.size(), reference.controls.size());
+        for (size_t i = 0; i < layout.controls.size(); ++i) {
+            const TControl &c = layout.controls[i], &r = reference.controls[i];
+            SCOPED_TRACE(Describe(c) + " against " + Describe(r));
+            EXPECT_EQ(c.id, r.id);
+            EXPECT_EQ(c.visible, r.visible);
+            if (!c.visible) continue;
+            // A status bar's height comes from the system's metrics, which Wine keeps at the scale
+            // the program started at: a few pixels more leeway for its top.
+            const int leeway = IsClass(c, STATUSCLASSNAMEW) ? 5 : 2;
+            EXPECT_NEAR(c.place.left, r.place.left, 2);
+            EXPECT_NEAR(c.place.top, r.place.top, leeway);
+            EXPECT_NEAR(c.place.right, r.place.right, 2);
+            EXPECT_NEAR(c.place.bottom, r.place.bottom, 2);
+            EXPECT_EQ(c.line.cy, r.line.cy) << "another font size";
+        }
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        run->WaitExit(10000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachDpi, Scaling, testing::Values(96, 144, 192),

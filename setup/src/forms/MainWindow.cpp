@@ -182,30 +182,56 @@ void TFormMain::LoadArtwork() {
     if (m_artworkLoaded) return;
     m_artworkLoaded = true;
     LayOutTitleBand();
+    LoadIcons();
+}
+
+void TFormMain::LoadIcons() {
+    // Each at the window's scale: the icon files hold the picture at 1x, 1.5x and 2x.
     const HINSTANCE self = ::GetModuleHandleW(nullptr);
-    m_programIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, ::GetSystemMetrics(SM_CXICON),
-                                                        ::GetSystemMetrics(SM_CYICON), 0)));
-    m_smallIcon.reset(static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, ::GetSystemMetrics(SM_CXSMICON),
-                                                      ::GetSystemMetrics(SM_CYSMICON), 0)));
+    const auto icon = [self](const wchar_t* name, int size) {
+        return static_cast<HICON>(::LoadImageW(self, name, IMAGE_ICON, size, size, 0));
+    };
+    m_programIcon.reset(icon(L"APP_PRINTER", Scale(32)));
+    m_smallIcon.reset(icon(L"APP_PRINTER", Scale(16)));
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_programIcon.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_smallIcon.get()));
-    const auto glyph = [self](win::Icon& icon, const wchar_t* name, HWND button) {
-        icon.reset(static_cast<HICON>(::LoadImageW(self, name, IMAGE_ICON, 16, 16, 0)));
-        ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(icon.get()));
+    const auto glyph = [&](win::Icon& held, const wchar_t* name, HWND button) {
+        held.reset(icon(name, Scale(16)));
+        ::SendMessageW(button, BM_SETIMAGE, IMAGE_ICON, reinterpret_cast<LPARAM>(held.get()));
     };
     glyph(m_glyphStart, L"GLYPH_INSTALL", Control(L"btnStart"));
     glyph(m_glyphExit, L"GLYPH_EXIT", Control(L"btnExit"));
     glyph(m_glyphManager, L"GLYPH_MANAGER", Control(L"btnPrinterManager"));
 
-    HIMAGELIST ilPrinter = ImageList_Create(32, 32, ILC_COLOR32 | ILC_MASK, 1, 1);
+    const int size = Scale(32);
+    HIMAGELIST ilPrinter = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, 1, 1);
     if (ilPrinter) {
-        if (HICON printer = static_cast<HICON>(::LoadImageW(self, L"APP_PRINTER", IMAGE_ICON, 32, 32, 0))) {
+        if (HICON printer = icon(L"APP_PRINTER", size)) {
             ImageList_AddIcon(ilPrinter, printer);
             ::DestroyIcon(printer);
         }
-        // The list view owns its image list and destroys it with itself.
-        ListView_SetImageList(Control(L"lvPrinters"), ilPrinter, LVSIL_NORMAL);
+        // The list view owns its image list and destroys it with itself (the one it had, too).
+        if (HIMAGELIST old = ListView_SetImageList(Control(L"lvPrinters"), ilPrinter, LVSIL_NORMAL))
+            ImageList_Destroy(old);
     }
+    // The room of each printer in the list, as the system first gave it, at this scale
+    // (the system's own measure follows the scale the program started at).
+    HWND list = Control(L"lvPrinters");
+    if (m_iconSpacing.cx == 0) {
+        const DWORD spacing = static_cast<DWORD>(ListView_GetItemSpacing(list, FALSE));
+        m_iconSpacing = {MulDiv(LOWORD(spacing), 96, Dpi()), MulDiv(HIWORD(spacing), 96, Dpi())};
+    }
+    ListView_SetIconSpacing(list, Scale(m_iconSpacing.cx), Scale(m_iconSpacing.cy));
+}
+
+void TFormMain::DpiChanged() {
+    if (m_logo)
+        ::SetWindowPos(Control(L"imgLogo"), nullptr, 0, 0, Scale(m_logo.width), Scale(m_logo.height),
+                       SWP_NOMOVE | SWP_NOZORDER);
+    if (!m_artworkLoaded) return;  // laid out and loaded at the first activation, at the scale of then
+    LayOutTitleBand();
+    LoadIcons();
+    ListView_Arrange(Control(L"lvPrinters"), LVA_DEFAULT);
 }
 
 void TFormMain::LoadOEMAppearance() {

@@ -46,6 +46,7 @@ protected:
     ui::TFormDesign Design() const override;
     void CreateControls() override;
     void FormCreate() override;
+    void DpiChanged() override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnCommand(int id, int code, HWND control) override;
     void OnNotify(NMHDR* hdr) override;
@@ -70,6 +71,7 @@ private:
     // Once, at the first activation: the title band's layout by its texts, the
     // window's icon, the button glyphs and the list's printer picture.
     void LoadArtwork();
+    void LoadIcons();
     void LayOutTitleBand();
     // Runs an install (or a late outcome handler) and the retries it asks for.
     void RunInstall(const std::function<void()>& first);
@@ -107,6 +109,7 @@ private:
     int m_busy = 0;                   // an install (with its questions and boxes) runs
     std::optional<bool> m_pendingRetry;  // a retry asked for by the failure handler: its online prompt
     bool m_artworkLoaded = false;
+    SIZE m_iconSpacing{};  // of the printers' list, in designed pixels
     bool m_hourglass = false;         // from the start of an install's work to its end
     bool m_activatePending = false;   // an activation's steps are queued
     bool m_activating = false;        // the activation steps run (splash, fade, list)

@@ -242,12 +242,9 @@ void TFormManager::FormCreate() {
     ::SendMessageW(Control(L"chkSetDefaultPrinter"), BM_SETCHECK, BST_CHECKED, 0);
     ::SendMessageW(Control(L"cbbPrinterPort"), CB_SETMINVISIBLE, 20, 0);
 
-    m_ilLarge = MakeQueueStateImages(Scale(32));
-    m_ilSmall = MakeQueueStateImages(Scale(16));
     HWND printers = Control(L"lvSystemPrinters");
     ListView_SetExtendedListViewStyle(printers, LVS_EX_FULLROWSELECT);
-    ListView_SetImageList(printers, m_ilLarge.get(), LVSIL_NORMAL);
-    ListView_SetImageList(printers, m_ilSmall.get(), LVSIL_SMALL);
+    LoadQueueStateImages();
     const std::vector<std::wstring> titles = SplitTitles(kDesignedColumnTitles);
     for (int i = 0; i < 3; ++i) {
         LVCOLUMNW col = {LVCF_WIDTH | LVCF_TEXT};
@@ -268,6 +265,23 @@ void TFormManager::FormCreate() {
     ::ShowWindow(Control(L"pnlPortManager"), SW_HIDE);
 
     m_USBPort = std::make_unique<ui::TComponentUSB>(true);
+}
+
+void TFormManager::LoadQueueStateImages() {
+    // The list shares them (LVS_SHAREIMAGELISTS): the old ones go once it has the new.
+    auto large = MakeQueueStateImages(Scale(32)), small = MakeQueueStateImages(Scale(16));
+    HWND printers = Control(L"lvSystemPrinters");
+    ListView_SetImageList(printers, large.get(), LVSIL_NORMAL);
+    ListView_SetImageList(printers, small.get(), LVSIL_SMALL);
+    m_ilLarge = std::move(large);
+    m_ilSmall = std::move(small);
+}
+
+void TFormManager::DpiChanged() {
+    LoadQueueStateImages();
+    for (int i = 0; i < 3; ++i) ListView_SetColumnWidth(Control(L"lvSystemPrinters"), i, Scale(kColumnWidths[i]));
+    ListView_SetColumnWidth(Control(L"lvPorts"), 0, Scale(140));
+    ListView_SetColumnWidth(Control(L"lvPrinterDrivers"), 0, Scale(500));
 }
 
 void TFormManager::LoadColumnTitles() {

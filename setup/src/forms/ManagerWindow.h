@@ -66,6 +66,7 @@ protected:
     ui::TFormDesign Design() const override;
     void CreateControls() override;
     void FormCreate() override;
+    void DpiChanged() override;
     void FormShow() override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnCommand(int id, int code, HWND control) override;
@@ -76,6 +77,7 @@ protected:
 
 private:
     void LoadColumnTitles();
+    void LoadQueueStateImages();
     void ApplyRowClickRule();
     void PrinterChanged(DWORD flags);  // on the watcher's thread
     void TakePrinterChanges();         // on the window's thread

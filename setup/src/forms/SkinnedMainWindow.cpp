@@ -169,6 +169,16 @@ void TFormMainV2::FormCreate() {
     }
 }
 
+void TFormMainV2::DpiChanged() {
+    // The buttons stand exactly where their pictures are drawn at the new scale.
+    for (const TImage& image : m_images) {
+        if (!image.control) continue;
+        const RECT place = PlaceOf(image);
+        ::SetWindowPos(image.control, nullptr, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
 void TFormMainV2::FormShow() { SetVisible(Image(L"Image0"), SkinnedEntry().PrinterManager); }
 
 // --- pictures ------------------------------------------------------------------------

@@ -37,6 +37,7 @@ protected:
     ui::TFormDesign Design() const override;
     void CreateControls() override;
     void FormCreate() override;
+    void DpiChanged() override;
     LRESULT OnMessage(UINT msg, WPARAM wp, LPARAM lp) override;
     void OnCommand(int id, int code, HWND control) override;
     void OnControlMouse(HWND control, UINT msg) override;

@@ -65,6 +65,38 @@ int ScreenDpi() {
     return dpi > 0 ? dpi : 96;
 }
 
+// The scaling calls of Windows 10 (1607 and later), bound once; older systems
+// have one DPI for every window, the screen's.
+using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+struct TScalingCalls {
+    HMODULE user = ::GetModuleHandleW(L"user32.dll");
+    GetDpiForWindowFn dpiForWindow = user ? win::GetProc<GetDpiForWindowFn>(user, "GetDpiForWindow") : nullptr;
+    AdjustWindowRectExForDpiFn adjustForDpi =
+        user ? win::GetProc<AdjustWindowRectExForDpiFn>(user, "AdjustWindowRectExForDpi") : nullptr;
+};
+const TScalingCalls& ScalingCalls() {
+    static const TScalingCalls calls;
+    return calls;
+}
+
+// The window's outer size for a client area, with the frame of that DPI.
+SIZE WindowSizeFor(HWND window, int clientWidth, int clientHeight, int dpi) {
+    const DWORD style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    RECT r = {0, 0, clientWidth, clientHeight};
+    if (ScalingCalls().adjustForDpi)
+        ScalingCalls().adjustForDpi(&r, style, FALSE, exStyle, static_cast<UINT>(dpi));
+    else
+        ::AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return {r.right - r.left, r.bottom - r.top};
+}
+
+// A place scaled from one DPI to another.
+RECT Rescaled(const RECT& r, int from, int to) {
+    return {MulDiv(r.left, to, from), MulDiv(r.top, to, from), MulDiv(r.right, to, from), MulDiv(r.bottom, to, from)};
+}
+
 // A call handed to the form's thread by Invoke; the sender waits for it.
 struct TInvocation {
     const std::function<void()>* fn;
@@ -109,6 +141,17 @@ void TForm::Create() {
         const DWORD e = ::GetLastError();
         throw ECreateError(L"The window \"" + std::wstring(design.title) + L"\" could not be created:\r\n" +
                            win::systemErrorText(e));
+    }
+    // Where the window came to lie, it has that screen's DPI (per-monitor scaling).
+    if (const auto dpiForWindow = ScalingCalls().dpiForWindow) {
+        const int actual = static_cast<int>(dpiForWindow(m_hwnd));
+        if (actual > 0 && actual != m_dpi) {
+            m_dpi = actual;
+            const SIZE size = WindowSizeFor(m_hwnd, Scale(design.clientWidth), Scale(design.clientHeight), m_dpi);
+            ::SetWindowPos(m_hwnd, nullptr, (::GetSystemMetrics(SM_CXSCREEN) - size.cx) / 2,
+                           (::GetSystemMetrics(SM_CYSCREEN) - size.cy) / 2, size.cx, size.cy,
+                           SWP_NOZORDER | SWP_NOACTIVATE);
+        }
     }
     Font(11);  // the base font of the controls
     CreateControls();
@@ -171,6 +214,55 @@ HFONT TForm::Font(int pixels, int weight) {
     if (!font) throw ECreateError(L"The font Tahoma of " + std::to_wstring(pixels) + L" pixels could not be made.");
     m_fonts.push_back({pixels, weight, std::move(font)});
     return m_fonts.back().font.get();
+}
+
+void TForm::Rescale(int dpi, const RECT* suggested) {
+    const int from = m_dpi;
+    if (dpi <= 0 || dpi == from) return;
+    m_dpi = dpi;
+    // The fonts anew at the new size, handed to the controls that had the old ones.
+    for (TOwnedFont& f : m_fonts) {
+        win::Font font(::CreateFontW(-Scale(f.pixels), 0, 0, 0, f.weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                     DEFAULT_PITCH | FF_DONTCARE, L"Tahoma"));
+        if (!font) continue;  // the old size is better than none
+        for (const TComponent& c : m_components)
+            if (c.hwnd && reinterpret_cast<HFONT>(::SendMessageW(c.hwnd, WM_GETFONT, 0, 0)) == f.font.get())
+                ::SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+        f.font = std::move(font);
+    }
+    // Every control keeps its place and size in the window's proportions.
+    for (const TComponent& c : m_components) {
+        if (!c.hwnd) continue;
+        RECT r;
+        ::GetWindowRect(c.hwnd, &r);
+        ::MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
+        r = Rescaled(r, from, dpi);
+        ::SetWindowPos(c.hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT client;
+    ::GetClientRect(m_hwnd, &client);
+    const SIZE wanted = {MulDiv(client.right, dpi, from), MulDiv(client.bottom, dpi, from)};
+    SIZE size = WindowSizeFor(m_hwnd, wanted.cx, wanted.cy, dpi);
+    RECT window;
+    ::GetWindowRect(m_hwnd, &window);
+    const POINT at = suggested ? POINT{suggested->left, suggested->top} : POINT{window.left, window.top};
+    ::SetWindowPos(m_hwnd, nullptr, at.x, at.y, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame the window really has decides: the client area comes out as wanted.
+    ::GetClientRect(m_hwnd, &client);
+    if (client.right != wanted.cx || client.bottom != wanted.cy) {
+        size = {size.cx + wanted.cx - client.right, size.cy + wanted.cy - client.bottom};
+        ::SetWindowPos(m_hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // A status bar places itself along the bottom when told of the new size.
+    for (const TComponent& c : m_components) {
+        wchar_t cls[32] = {};
+        if (c.hwnd && ::GetClassNameW(c.hwnd, cls, 32) && ::lstrcmpiW(cls, STATUSCLASSNAMEW) == 0)
+            ::SendMessageW(c.hwnd, WM_SIZE, 0, 0);
+    }
+    DpiChanged();
+    ::RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
 LRESULT TForm::PaintBuffered(const std::function<void(HDC dc, const RECT& client)>& draw) {
@@ -421,6 +513,11 @@ LRESULT TForm::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_APP_CONTROL_MOUSE:
         OnControlMouse(reinterpret_cast<HWND>(lp), static_cast<UINT>(wp));
+        return 0;
+    case WM_DPICHANGED:
+        // Moved to a screen of another scale (or the scale changed): the
+        // window keeps its proportions at the new DPI, where Windows suggests.
+        Rescale(LOWORD(wp), reinterpret_cast<const RECT*>(lp));
         return 0;
     case WM_SHOWWINDOW:
         // Shown by the program, not brought back with its owner.

@@ -121,8 +121,9 @@ public:
     void SetShowHint(const std::wstring& name, bool show);
     [[nodiscard]] bool ShowsHint(const std::wstring& name) const;
     [[nodiscard]] static std::wstring Text(HWND control);
-    // Designed pixels to device pixels for the screen's DPI.
+    // Designed pixels to device pixels for the window's DPI.
     [[nodiscard]] int Scale(int designed) const noexcept { return MulDiv(designed, m_dpi, 96); }
+    [[nodiscard]] int Dpi() const noexcept { return m_dpi; }
     // A Tahoma font of the designed pixel height, made once and owned by the form.
     HFONT Font(int pixels, int weight = FW_NORMAL);
 
@@ -144,6 +145,10 @@ protected:
     virtual void FormCreate() {}
     // The show handler: runs each time the window is about to be shown.
     virtual void FormShow() {}
+    // The window's DPI has changed (WM_DPICHANGED): the controls have their
+    // new places and fonts; the form sizes what it fitted to texts or
+    // pictures, and loads its pictures at the new size.
+    virtual void DpiChanged() {}
 
     // Answers WM_PAINT for a form that draws every pixel of its client area
     // itself: `draw` paints into an off-screen copy of the client area,
@@ -171,6 +176,8 @@ private:
     static LRESULT CALLBACK MouseSubclassProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
                                               DWORD_PTR form) noexcept;
     void DropPostedWork() noexcept;
+    // Scales the window, its controls and its fonts from the current DPI to `dpi`.
+    void Rescale(int dpi, const RECT* suggested);
 
     struct TComponent {
         std::wstring name;

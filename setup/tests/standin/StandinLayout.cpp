@@ -5,6 +5,10 @@
 // and, for each of its controls, its place, its client size, its text and the
 // size of that text in the control's own font (on one line, and wrapped at
 // the control's width). Fonts live in the program, so only it can measure.
+// The message "OrvandelStandinDpiChange" with a DPI as its first parameter
+// tells the window what Windows tells a window moved to a screen of that
+// scale (WM_DPICHANGED, with its place as the suggested one): Wine has one
+// scale for every screen and never sends it.
 // Only the stand-in installer is built with this file.
 #include <windows.h>
 
@@ -92,10 +96,21 @@ void Report(HWND window) {
     ::CloseHandle(file);
 }
 
+UINT DpiChangeMessage() {
+    static const UINT message = ::RegisterWindowMessageW(L"OrvandelStandinDpiChange");
+    return message;
+}
+
 LRESULT CALLBACK WatchMessages(int code, WPARAM wp, LPARAM lp) {
     if (code == HC_ACTION) {
         const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lp);
         if (sent->message == ReportMessage()) Report(sent->hwnd);
+        if (sent->message == DpiChangeMessage()) {
+            RECT place;
+            ::GetWindowRect(sent->hwnd, &place);
+            const WORD dpi = static_cast<WORD>(sent->wParam);
+            ::SendMessageW(sent->hwnd, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&place));
+        }
     }
     return ::CallNextHookEx(nullptr, code, wp, lp);
 }
