@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "PictureRows.h"
 #include "RemoteControls.h"
 #include "SetupProcess.h"
 #include "testing/Screenshot.h"
@@ -265,12 +266,46 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
     }
 }
 
-// The skinned window: its pictures and buttons at the scale.
+// The skinned window: its pictures and buttons at the scale, each picture
+// the one drawn for that scale, shown pixel for pixel (not stretched), so
+// that the see-through colour stays exact at the rounded edges.
 TEST_P(Scaling, TheSkinnedWindow) {
     TempFolder package;
     const auto run = Start(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), L"EN", package.Path(), GetParam());
     HWND main = run->WaitForWindow(kLayeredClass);
+    // The pointer away from the buttons (a button under it shows its hover picture).
+    for (const LONG at : {1, 0}) {
+        INPUT move = {};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = move.mi.dy = at;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+        ::SendInput(1, &move, sizeof move);
+    }
     Check(main, L"skinned_EN");
+    const std::wstring suffix = GetParam() == 144 ? L"@1.5x" : GetParam() == 192 ? L"@2x" : L"";
+    const auto scale = [&](int designed) { return MulDiv(designed, GetParam(), 96); };
+    struct TRow {
+        const wchar_t* picture;
+        int left, top, row;  // designed pixels: where the picture stands, the row compared
+        int ends;            // designed pixels left out at each end: a button's edge is blended with what is under it
+    };
+    // A row through the rounded top-left corner of the panel, one through the install button's text.
+    for (const TRow& r : {TRow{L"MainBack.EN", 0, 0, 12, 0}, TRow{L"Button11.EN", 545, 139, 30, 6}}) {
+        SCOPED_TRACE(win::toUtf8(r.picture));
+        const std::vector<COLORREF> file = PictureRow(package.Path() + L"\\Resource\\" + r.picture + suffix + L".png",
+                                                      static_cast<UINT>(scale(r.row)));
+        ASSERT_FALSE(file.empty()) << "no picture drawn at this scale";
+        int compared = 0, differing = 0;
+        for (size_t x = static_cast<size_t>(scale(r.ends)); x + scale(r.ends) < file.size(); ++x) {
+            if (file[x] == RGB(178, 28, 118)) continue;  // see-through: the screen shows what is behind
+            POINT at = {scale(r.left) + static_cast<int>(x), scale(r.top) + scale(r.row)};
+            ::ClientToScreen(main, &at);
+            ++compared;
+            if (ScreenPixel(at) != file[x]) ++differing;
+        }
+        EXPECT_GT(compared, 0);
+        EXPECT_EQ(differing, 0) << "of " << compared << " pixels";
+    }
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     run->WaitExit(10000);
 }

@@ -225,29 +225,34 @@ void TFormMain::LoadIcons() {
 }
 
 void TFormMain::DpiChanged() {
-    if (m_logo)
-        ::SetWindowPos(Control(L"imgLogo"), nullptr, 0, 0, Scale(m_logo.width), Scale(m_logo.height),
-                       SWP_NOMOVE | SWP_NOZORDER);
+    LoadLogo();
     if (!m_artworkLoaded) return;  // laid out and loaded at the first activation, at the scale of then
     LayOutTitleBand();
     LoadIcons();
     ListView_Arrange(Control(L"lvPrinters"), LVA_DEFAULT);
 }
 
+void TFormMain::LoadLogo() {
+    // A picture file beside the program wins over the brand's bitmap; each drawn for the window's scale.
+    TRInstallInfo first;
+    g_InstallInfos.GetInstallInfo(0, first);
+    std::wstring logoFile = first.Logo.empty() ? std::wstring() : win::ProgramFolder() + first.Logo;
+    if (!logoFile.empty() && !win::FileExists(logoFile)) logoFile.clear();
+    m_logo = logoFile.empty() ? ui::LoadBitmapResource(g_strInstaller.OEMBMLogo.c_str(), Dpi())
+                              : ui::LoadPictureFile(logoFile, Dpi());
+    HWND imgLogo = Control(L"imgLogo");
+    if (m_logo)
+        ::SetWindowPos(imgLogo, nullptr, 0, 0, Scale(m_logo.DesignedWidth()), Scale(m_logo.DesignedHeight()),
+                       SWP_NOMOVE | SWP_NOZORDER);
+    else
+        ::ShowWindow(imgLogo, SW_HIDE);
+}
+
 void TFormMain::LoadOEMAppearance() {
     TRInstallInfo first;
     g_InstallInfos.GetInstallInfo(0, first);
 
-    // The logo: a picture file beside the program wins over the brand's bitmap.
-    std::wstring logoFile = first.Logo.empty() ? std::wstring() : win::ProgramFolder() + first.Logo;
-    if (!logoFile.empty() && !win::FileExists(logoFile)) logoFile.clear();
-    m_logo =
-        logoFile.empty() ? ui::LoadBitmapResource(g_strInstaller.OEMBMLogo.c_str()) : ui::LoadPictureFile(logoFile);
-    HWND imgLogo = Control(L"imgLogo");
-    if (m_logo)
-        ::SetWindowPos(imgLogo, nullptr, 0, 0, Scale(m_logo.width), Scale(m_logo.height), SWP_NOMOVE | SWP_NOZORDER);
-    else
-        ::ShowWindow(imgLogo, SW_HIDE);
+    LoadLogo();
 
     m_strManufactor = g_strInstaller.OEMManufactor;
     m_strLogoURL = g_strInstaller.OEMLogoUrl;

@@ -72,6 +72,7 @@ private:
     // window's icon, the button glyphs and the list's printer picture.
     void LoadArtwork();
     void LoadIcons();
+    void LoadLogo();
     void LayOutTitleBand();
     // Runs an install (or a late outcome handler) and the retries it asks for.
     void RunInstall(const std::function<void()>& first);

@@ -170,7 +170,9 @@ void TFormMainV2::FormCreate() {
 }
 
 void TFormMainV2::DpiChanged() {
-    // The buttons stand exactly where their pictures are drawn at the new scale.
+    // Each picture as drawn for the new scale; the buttons stand exactly where they are drawn.
+    for (TImage& image : m_images)
+        if (!image.file.empty()) TryLoadImage(image, std::wstring(image.file));
     for (const TImage& image : m_images) {
         if (!image.control) continue;
         const RECT place = PlaceOf(image);
@@ -190,13 +192,14 @@ void TFormMainV2::LoadImage(TImage& image, const std::wstring& file) {
 
 bool TFormMainV2::TryLoadImage(TImage& image, const std::wstring& file) {
     if (file.empty()) return false;
-    ui::TPicture picture = ui::LoadPictureFile(file);
+    ui::TPicture picture = ui::LoadPictureFile(file, Dpi());
     if (!picture) return false;
     Invalidate(image);  // where it stood before
     image.picture = std::move(picture);
+    image.file = file;
     if (image.fit == TFit::AutoSize) {
-        image.bounds.right = image.bounds.left + image.picture.width;
-        image.bounds.bottom = image.bounds.top + image.picture.height;
+        image.bounds.right = image.bounds.left + image.picture.DesignedWidth();
+        image.bounds.bottom = image.bounds.top + image.picture.DesignedHeight();
         const RECT place = PlaceOf(image);
         if (image.control)
             ::SetWindowPos(image.control, nullptr, place.left, place.top, place.right - place.left,
@@ -379,8 +382,8 @@ void TFormMainV2::Paint(HDC dc) {
         const int saved = ::SaveDC(dc);
         ::IntersectClipRect(dc, place.left, place.top, place.right, place.bottom);
         ui::DrawPicture(dc, image.picture,
-                        RECT{place.left, place.top, place.left + Scale(image.picture.width),
-                             place.top + Scale(image.picture.height)});
+                        RECT{place.left, place.top, place.left + Scale(image.picture.DesignedWidth()),
+                             place.top + Scale(image.picture.DesignedHeight())});
         ::RestoreDC(dc, saved);
     }
 }

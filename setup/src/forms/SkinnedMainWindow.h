@@ -54,6 +54,7 @@ private:
         bool button;  // has a hand cursor, a hover picture and a click
         bool visible = true;
         ui::TPicture picture;    // empty: the design-time picture is drawn
+        std::wstring file;       // the picture\'s file, drawn again at a new scale
         HWND control = nullptr;  // the button control of an image button
     };
 

@@ -34,7 +34,7 @@ void TfrmWelcome::CreateControls() {
 void TfrmWelcome::FormCreate() {
     ::SetLayeredWindowAttributes(Handle(), 0, kAlpha, LWA_ALPHA);
     static const wchar_t* const pictures[5] = {L"BM_SPLASH1", L"BM_SPLASH2", L"BM_SPLASH3", L"BM_SPLASH4", L"BM_SPLASH5"};
-    for (int i = 0; i < 5; ++i) m_pictures[i] = ui::LoadBitmapResource(pictures[i]);
+    for (int i = 0; i < 5; ++i) m_pictures[i] = ui::LoadBitmapResource(pictures[i], Dpi());
     ::SetTimer(Handle(), TIMER_WELCOME_SHOW, core::TSplashSteps::kFirstInterval, nullptr);
 
     m_visible[0] = true;

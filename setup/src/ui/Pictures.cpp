@@ -42,18 +42,61 @@ win::Bitmap MakeSection(UINT width, UINT height, void** bits) {
 
 }  // namespace
 
-TPicture LoadBitmapResource(const wchar_t* name) {
-    TPicture picture;
-    picture.bitmap.reset(static_cast<HBITMAP>(
-        ::LoadImageW(::GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
-    BITMAP bm = {};
-    if (!picture.bitmap || !::GetObjectW(picture.bitmap.get(), sizeof(bm), &bm)) return {};
-    picture.width = bm.bmWidth;
-    picture.height = bm.bmHeight;
-    return picture;
+int PictureScaleFor(int dpi) {
+    for (const int scale : {100, 150})
+        if (dpi * 100 <= scale * 96) return scale;
+    return 200;
 }
 
-TPicture LoadPictureFile(const std::wstring& path) {
+TPicture LoadBitmapResource(const wchar_t* name, int dpi) {
+    const auto load = [](const std::wstring& resource, int scale) {
+        TPicture picture;
+        picture.bitmap.reset(static_cast<HBITMAP>(
+            ::LoadImageW(::GetModuleHandleW(nullptr), resource.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+        BITMAP bm = {};
+        if (!picture.bitmap || !::GetObjectW(picture.bitmap.get(), sizeof(bm), &bm)) return TPicture{};
+        picture.width = bm.bmWidth;
+        picture.height = bm.bmHeight;
+        picture.scale = scale;
+        return picture;
+    };
+    // A resource identifier (a number) has no drawings at other scales.
+    const int scale = IS_INTRESOURCE(name) ? 100 : PictureScaleFor(dpi);
+    if (scale != 100) {
+        if (TPicture scaled = load(std::wstring(name) + L"_" + std::to_wstring(scale), scale)) return scaled;
+    }
+    return IS_INTRESOURCE(name) ? load(name, 100) : load(std::wstring(name), 100);
+}
+
+namespace {
+
+TPicture DecodePictureFile(const std::wstring& path);
+
+// "Name.png" drawn at 150 %: "Name@1.5x.png"; at 200 %: "Name@2x.png".
+std::wstring ScaledFileName(const std::wstring& path, int scale) {
+    const size_t slash = path.find_last_of(L"\\/");
+    const size_t dot = path.find_last_of(L'.');
+    const size_t at = dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash) ? path.size() : dot;
+    return path.substr(0, at) + (scale == 150 ? L"@1.5x" : L"@2x") + path.substr(at);
+}
+
+}  // namespace
+
+TPicture LoadPictureFile(const std::wstring& path, int dpi) {
+    const int scale = PictureScaleFor(dpi);
+    if (scale != 100) {
+        TPicture scaled = DecodePictureFile(ScaledFileName(path, scale));
+        if (scaled) {
+            scaled.scale = scale;
+            return scaled;
+        }
+    }
+    return DecodePictureFile(path);
+}
+
+namespace {
+
+TPicture DecodePictureFile(const std::wstring& path) {
     const TComCalls& com = ComCalls();
     if (!com.coInitializeEx || !com.coCreateInstance) return {};
     // COM stays initialised on this thread for the rest of its life: pictures may be loaded again.
@@ -84,6 +127,8 @@ TPicture LoadPictureFile(const std::wstring& path) {
     picture.alpha = true;
     return picture;
 }
+
+}  // namespace
 
 void DrawPicture(HDC dc, const TPicture& picture, int x, int y) {
     DrawPicture(dc, picture, RECT{x, y, x + picture.width, y + picture.height});
