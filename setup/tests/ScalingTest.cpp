@@ -20,7 +20,9 @@
 
 #include "PictureRows.h"
 #include "RemoteControls.h"
+#include "SampleInstallTest.h"
 #include "SetupProcess.h"
+#include "SpoolerTestEnv.h"
 #include "testing/Screenshot.h"
 #include "testing/TempFiles.h"
 #include "win/Files.h"
@@ -180,11 +182,13 @@ bool ScalingTestsRun() {
     return ::GetEnvironmentVariableW(L"ORV_SCALING_TESTS", value, 8) > 0;
 }
 
-class Scaling : public testing::TestWithParam<int> {
+// An installer of the sample package may install its printers (the searching window comes during an install).
+class Scaling : public enginetest::SampleInstallTest, public testing::WithParamInterface<int> {
 protected:
     void SetUp() override {
         if (!ScalingTestsRun())
             GTEST_SKIP() << "changes the prefix's DPI: runs alone, in the test that sets ORV_SCALING_TESTS";
+        SampleInstallTest::SetUp();
     }
 
     // The stand-in installer on a copy of a sample package, started at the test's DPI.
@@ -214,10 +218,18 @@ protected:
                                                         std::to_wstring(GetParam()) + L".bmp"));
         return *layout;
     }
-    // The classic window of a run once the splash has gone.
-    static HWND ClassicWindow(const SetupRun& run) {
+    // The classic window of a run once the splash has gone; the splash's
+    // picture is kept as scaled_splash_<name>_<dpi>.bmp.
+    HWND ClassicWindow(const SetupRun& run, const std::wstring& name = L"") {
         // The maker's splash first: a key hurries it.
-        if (HWND splash = run.WaitForWindow(kLayeredClass, 10000)) PressKey(splash, VK_RETURN);
+        if (HWND splash = run.WaitForWindow(kLayeredClass, 10000)) {
+            if (!name.empty()) {
+                ::Sleep(1500);  // its pictures come one by one
+                EXPECT_TRUE(testenv::SaveScreenshot(splash, testenv::WinePath(ORV_SHOTS_DIR) + L"\\scaled_splash_" +
+                                                                name + L"_" + std::to_wstring(GetParam()) + L".bmp"));
+            }
+            PressKey(splash, VK_RETURN);
+        }
         HWND main = nullptr;
         WaitFor([&] {
             main = run.WaitForWindow(kFormClass, 0);
@@ -236,7 +248,7 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
         SCOPED_TRACE(win::toUtf8(language));
         TempFolder package;
         const auto run = Start(SampleDir(), language, package.Path(), GetParam());
-        HWND main = ClassicWindow(*run);
+        HWND main = ClassicWindow(*run, language);
         ASSERT_NE(main, nullptr);
         Check(main, std::wstring(L"main_") + language);
 
@@ -263,6 +275,45 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
         WaitFor([&] { return !::IsWindowVisible(manager); }, 5000);
         ::PostMessageW(main, WM_CLOSE, 0, 0);
         run->WaitExit(10000);
+    }
+}
+
+// The searching window, which an install of an entry that looks for its
+// printer first shows, in each language; cancelled, the install goes on.
+TEST_P(Scaling, TheSearchingWindow) {
+    constexpr int kListId = 1002, kStartId = 1008, kSearchCancelId = 1405, kPT200N = 2;  // its third entry
+    RegisterStaged(L"Orvandel PT-200N", L"OPT200N.inf");
+    for (const wchar_t* language : {L"EN", L"SC", L"TC"}) {
+        SCOPED_TRACE(win::toUtf8(language));
+        TempFolder package;
+        const auto run = Start(SampleDir(), language, package.Path(), GetParam());
+        HWND main = ClassicWindow(*run);
+        ASSERT_NE(main, nullptr);
+        HWND list = ::GetDlgItem(main, kListId);
+        for (const UINT key : {VK_HOME, VK_RIGHT, VK_RIGHT}) {  // the third entry, as a user would choose it
+            ::PostMessageW(list, WM_KEYDOWN, key, 0);
+            ::PostMessageW(list, WM_KEYUP, key, 0xC0000001);
+        }
+        ASSERT_TRUE(WaitFor([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) == kPT200N; }, 5000));
+        ::PostMessageW(::GetDlgItem(main, kStartId), BM_CLICK, 0, 0);
+        auto box = WaitForBox(run->ProcessId(), 30000);  // is the printer connected and on?
+        ASSERT_TRUE(box);
+        PressBoxButton(*box, IDYES);
+        HWND searching = nullptr;
+        ASSERT_TRUE(WaitFor([&] {
+            for (HWND w : testenv::FindTopWindows({run->ProcessId(), kFormClass}))
+                if (w != main && ::IsWindowVisible(w)) searching = w;
+            return searching != nullptr;
+        }));
+        Check(searching, std::wstring(L"searching_") + language);
+        ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);
+        box = WaitForBox(run->ProcessId(), 30000);  // installed
+        ASSERT_TRUE(box);
+        PressBoxButton(*box, IDOK);
+        WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; });
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        run->WaitExit(10000);
+        spoolertest::DeleteQueue(L"Orvandel PT-200N");  // the next language installs it again
     }
 }
 
