@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -218,6 +220,16 @@ protected:
                                                         std::to_wstring(GetParam()) + L".bmp"));
         return *layout;
     }
+    // A window of the run shown after those it had: null when none comes.
+    static HWND NewWindow(const SetupRun& run, std::initializer_list<HWND> had) {
+        HWND found = nullptr;
+        WaitFor([&] {
+            for (HWND w : testenv::FindTopWindows({run.ProcessId(), kFormClass}))
+                if (std::find(had.begin(), had.end(), w) == had.end() && ::IsWindowVisible(w)) found = w;
+            return found != nullptr;
+        });
+        return found;
+    }
     // The classic window of a run once the splash has gone; the splash's
     // picture is kept as scaled_splash_<name>_<dpi>.bmp.
     HWND ClassicWindow(const SetupRun& run, const std::wstring& name = L"") {
@@ -253,21 +265,13 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
         Check(main, std::wstring(L"main_") + language);
 
         ::PostMessageW(::GetDlgItem(main, kManagerButtonId), BM_CLICK, 0, 0);
-        HWND manager = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (HWND w : testenv::FindTopWindows({run->ProcessId(), kFormClass}))
-                if (w != main && ::IsWindowVisible(w)) manager = w;
-            return manager != nullptr;
-        }));
+        HWND manager = NewWindow(*run, {main});
+        ASSERT_NE(manager, nullptr);
         Check(manager, std::wstring(L"manager_") + language);
 
         ::PostMessageW(::GetDlgItem(manager, kAddPortButtonId), BM_CLICK, 0, 0);
-        HWND dialog = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (HWND w : testenv::FindTopWindows({run->ProcessId(), kFormClass}))
-                if (w != main && w != manager && ::IsWindowVisible(w)) dialog = w;
-            return dialog != nullptr;
-        }));
+        HWND dialog = NewWindow(*run, {main, manager});
+        ASSERT_NE(dialog, nullptr);
         Check(dialog, std::wstring(L"add_port_") + language);
         PressKey(dialog, VK_ESCAPE);
         WaitFor([&] { return !::IsWindowVisible(dialog); }, 5000);
@@ -299,12 +303,8 @@ TEST_P(Scaling, TheSearchingWindow) {
         auto box = WaitForBox(run->ProcessId(), 30000);  // is the printer connected and on?
         ASSERT_TRUE(box);
         PressBoxButton(*box, IDYES);
-        HWND searching = nullptr;
-        ASSERT_TRUE(WaitFor([&] {
-            for (HWND w : testenv::FindTopWindows({run->ProcessId(), kFormClass}))
-                if (w != main && ::IsWindowVisible(w)) searching = w;
-            return searching != nullptr;
-        }));
+        HWND searching = NewWindow(*run, {main});
+        ASSERT_NE(searching, nullptr);
         Check(searching, std::wstring(L"searching_") + language);
         ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);
         box = WaitForBox(run->ProcessId(), 30000);  // installed
@@ -317,7 +317,7 @@ TEST_P(Scaling, TheSearchingWindow) {
     }
 }
 
-// The skinned window: its pictures and buttons at the scale, each picture
+// The skinned window and its progress window: its pictures and buttons at the scale, each picture
 // the one drawn for that scale, shown pixel for pixel (not stretched), so
 // that the see-through colour stays exact at the rounded edges.
 TEST_P(Scaling, TheSkinnedWindow) {
@@ -357,6 +357,19 @@ TEST_P(Scaling, TheSkinnedWindow) {
         EXPECT_GT(compared, 0);
         EXPECT_EQ(differing, 0) << "of " << compared << " pixels";
     }
+
+    // Its progress window, during an install (Enter is the install button).
+    RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
+    PressKey(main, VK_RETURN);
+    auto box = WaitForBox(run->ProcessId(), 30000);  // is the printer connected and on?
+    ASSERT_TRUE(box);
+    PressBoxButton(*box, IDYES);
+    HWND progress = testenv::WaitForTopWindow({run->ProcessId(), L"OrvandelSetupBorderless"}, 20000);
+    Check(progress, L"skinned_progress_EN");
+    box = WaitForBox(run->ProcessId(), 30000);  // installed
+    ASSERT_TRUE(box);
+    PressBoxButton(*box, IDOK);
+    WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; });
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     run->WaitExit(10000);
 }
