@@ -50,10 +50,17 @@ enum TEntry { PT200, TH80, PT200N, TH58, PT300 };
 
 std::wstring ProgramFolder() { return win::ProgramFolder(); }
 
+// The tests that look for a document's editor take turns: the editor's
+// window is found by its title among every program's windows, and a test
+// beside it in the same prefix would find (and close) it too.
+struct EditorTurn : testenv::NamedTestLock {
+    EditorTurn() : NamedTestLock(L"Local\\OrvandelDocumentEditorTests") {}
+};
+
 // Waits for the text editor's window of a document the shell opened (in
 // the editor's own process) and closes it: who started the editor (the
 // desktop shell, never the installer, which runs with administrator
-// rights), or empty when no editor came.
+// rights), or empty when no editor came. It waits until the editor has gone.
 std::wstring CloseEditorOf(const wchar_t* document, DWORD ms = 20000) {
     HWND editor = testenv::WaitForTopWindow({0, L"Notepad", document}, ms);
     if (!editor) return {};
@@ -61,6 +68,8 @@ std::wstring CloseEditorOf(const wchar_t* document, DWORD ms = 20000) {
     ::GetWindowThreadProcessId(editor, &process);
     const std::wstring opener = ParentProcessName(process);
     ::PostMessageW(editor, WM_CLOSE, 0, 0);
+    // Gone before the test goes on: the next document opened is not this one closing.
+    WaitFor([&] { return !::IsWindow(editor); }, 10000);
     return opener.empty() ? L"(unknown)" : opener;
 }
 
@@ -186,6 +195,7 @@ TEST_F(MainWindow, SelectingAndDeselectingShowTheEntry) {
 // shell's process opens it (in the text editor's own process); the link of a
 // document the entry does not have is off.
 TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
+    const EditorTurn turn;
     TInstallerRun run;
     ASSERT_TRUE(run.Ready());
     EXPECT_FALSE(::IsWindowEnabled(run.Item(kManualId)));
@@ -210,6 +220,7 @@ TEST_F(MainWindow, TheGuideLinkOpensTheDocument) {
 // Where no desktop shell answers, nothing is opened with administrator
 // rights: the window says where the document is, in each language.
 TEST_F(MainWindow, WithoutADesktopShellTheGuideIsNotOpenedButFound) {
+    const EditorTurn turn;
     EnvSwitch noDesktop(L"ORV_STANDIN_FAULTS", L"NoDesktopShell");
     struct Case {
         const wchar_t* language;
@@ -588,6 +599,7 @@ TEST_F(MainWindow, TheInstalledEntryIsTheOneChosenWhateverHappensToTheWindowMean
 }
 
 TEST_F(MainWindow, AUsbPrinterWithoutAQueueGetsItAndTheFollowUpDocumentOpens) {
+    const EditorTurn turn;
     RegisterStaged(L"Orvandel TH-58", L"OTH58.inf");
     const std::wstring port = L"USB" + std::to_wstring(100 + ::GetCurrentProcessId() % 800);
     ASSERT_TRUE(AddLocalPort(port) || PortExists(port));

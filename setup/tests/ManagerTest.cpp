@@ -53,7 +53,8 @@ public:
         SetUsbPrinters({});
         std::vector<std::wstring> env = environment;
         env.push_back(L"ORV_DERER_LIST=" + m_usbList);
-        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", language + L" MANAGER", m_pkg.Path(), m_temp.Path(), env);
+        m_run = std::make_unique<SetupRun>(m_pkg.Path() + L"\\setup.exe", language + L" MANAGER", m_pkg.Path(),
+                                           m_temp.Path(), env);
     }
     ~TManagerProgram() {
         if (m_window && ::IsWindow(m_window)) {
@@ -374,15 +375,20 @@ TEST_F(Manager, TheKeyboardAloneSetsTheDefaultPrinter) {
     HWND list = manager.Item(IDC_MGR_LV_SYSTEM_PRINTERS);
     for (int i = 0; i < 10 && FocusOf(manager.Window()) != list; ++i) TabOn(manager.Window());
     ASSERT_EQ(FocusOf(manager.Window()), list);
-    // Home, then Down to the second queue's row.
-    const auto rows = manager.Queues();
-    int row = -1;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rows[i].texts[0] == second) row = static_cast<int>(i);
-    ASSERT_GE(row, 0);
+    // Home, then Down until the second queue's row is selected (queues of tests beside this one come and go).
+    const auto selected = [&] {
+        const int at = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+        const auto rows = manager.Queues();
+        return at >= 0 && at < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(at)].texts[0] : std::wstring();
+    };
     PressKey(manager.Window(), VK_HOME);
-    for (int i = 0; i < row; ++i) PressKey(manager.Window(), VK_DOWN);
-    ASSERT_TRUE(WaitFor([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) == row; }, 5000));
+    WaitFor([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) == 0; }, 5000);
+    for (int i = 0; i < 200 && selected() != second; ++i) {
+        const int before = ListView_GetNextItem(list, -1, LVNI_SELECTED);
+        PressKey(manager.Window(), VK_DOWN);
+        if (!WaitFor([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) != before; }, 2000)) break;  // the end
+    }
+    ASSERT_EQ(selected(), second);
     ASSERT_TRUE(WaitFor([&] { return ::IsWindowVisible(manager.Item(IDC_MGR_BTN_SET)) != FALSE; }, 5000));
     PressKey(manager.Window(), VK_RETURN);
     EXPECT_TRUE(WaitFor([&] { return DefaultPrinterName() == second; }, 5000)) << win::toUtf8(DefaultPrinterName());
