@@ -738,9 +738,14 @@ TEST_F(SkinnedWindow, TheKeyboardAloneReachesEveryButtonAndInstalls) {
     ASSERT_TRUE(pressEnter(*box));
     ASSERT_TRUE(run.Idle());
     EXPECT_TRUE(PrinterExists(L"Orvandel PT-200"));
-    // Esc closes the window and the program ends.
-    PressKey(run.Main(), VK_ESCAPE);
-    EXPECT_EQ(run.Process().WaitExit(10000), 0u);
+    // Esc closes the window and the program ends. The window may still be ending the install when the
+    // success box has gone (Esc is refused while an install runs): pressed again, as a user would.
+    DWORD code = STILL_ACTIVE;
+    for (int i = 0; i < 5 && code == STILL_ACTIVE; ++i) {
+        PressKey(run.Main(), VK_ESCAPE);
+        code = run.Process().WaitExit(3000);
+    }
+    EXPECT_EQ(code, 0u);
 }
 
 // The install button's pictures in the system's language, and screenshots
