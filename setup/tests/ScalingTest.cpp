@@ -220,6 +220,23 @@ protected:
                                                         std::to_wstring(GetParam()) + L".bmp"));
         return *layout;
     }
+    // Answers the run's next message box with the button; whether one came.
+    static bool Answer(const SetupRun& run, int button) {
+        const auto box = WaitForBox(run.ProcessId(), 30000);
+        if (box) PressBoxButton(*box, button);
+        return box.has_value();
+    }
+    // Closes the main window and waits for the program to end.
+    static void Close(const SetupRun& run, HWND main) {
+        ::PostMessageW(main, WM_CLOSE, 0, 0);
+        run.WaitExit(10000);
+    }
+    // Confirms an install's outcome box and closes the main window once it takes input again.
+    static void CloseAfterInstall(const SetupRun& run, HWND main) {
+        EXPECT_TRUE(Answer(run, IDOK)) << "no outcome box";
+        WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; });
+        Close(run, main);
+    }
     // A window of the run shown after those it had: null when none comes.
     static HWND NewWindow(const SetupRun& run, std::initializer_list<HWND> had) {
         HWND found = nullptr;
@@ -277,8 +294,7 @@ TEST_P(Scaling, TheClassicWindowTheManagerAndTheAddPortDialog) {
         WaitFor([&] { return !::IsWindowVisible(dialog); }, 5000);
         PressKey(manager, VK_ESCAPE);
         WaitFor([&] { return !::IsWindowVisible(manager); }, 5000);
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        run->WaitExit(10000);
+        Close(*run, main);
     }
 }
 
@@ -300,19 +316,12 @@ TEST_P(Scaling, TheSearchingWindow) {
         }
         ASSERT_TRUE(WaitFor([&] { return ListView_GetNextItem(list, -1, LVNI_SELECTED) == kPT200N; }, 5000));
         ::PostMessageW(::GetDlgItem(main, kStartId), BM_CLICK, 0, 0);
-        auto box = WaitForBox(run->ProcessId(), 30000);  // is the printer connected and on?
-        ASSERT_TRUE(box);
-        PressBoxButton(*box, IDYES);
+        ASSERT_TRUE(Answer(*run, IDYES));  // is the printer connected and on?
         HWND searching = NewWindow(*run, {main});
         ASSERT_NE(searching, nullptr);
         Check(searching, std::wstring(L"searching_") + language);
         ::PostMessageW(::GetDlgItem(searching, kSearchCancelId), BM_CLICK, 0, 0);
-        box = WaitForBox(run->ProcessId(), 30000);  // installed
-        ASSERT_TRUE(box);
-        PressBoxButton(*box, IDOK);
-        WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; });
-        ::PostMessageW(main, WM_CLOSE, 0, 0);
-        run->WaitExit(10000);
+        CloseAfterInstall(*run, main);
         spoolertest::DeleteQueue(L"Orvandel PT-200N");  // the next language installs it again
     }
 }
@@ -361,17 +370,10 @@ TEST_P(Scaling, TheSkinnedWindow) {
     // Its progress window, during an install (Enter is the install button).
     RegisterStaged(L"Orvandel PT-200", L"OPT200.inf");
     PressKey(main, VK_RETURN);
-    auto box = WaitForBox(run->ProcessId(), 30000);  // is the printer connected and on?
-    ASSERT_TRUE(box);
-    PressBoxButton(*box, IDYES);
+    ASSERT_TRUE(Answer(*run, IDYES));  // is the printer connected and on?
     HWND progress = testenv::WaitForTopWindow({run->ProcessId(), L"OrvandelSetupBorderless"}, 20000);
     Check(progress, L"skinned_progress_EN");
-    box = WaitForBox(run->ProcessId(), 30000);  // installed
-    ASSERT_TRUE(box);
-    PressBoxButton(*box, IDOK);
-    WaitFor([&] { return ::IsWindowEnabled(main) != FALSE; });
-    ::PostMessageW(main, WM_CLOSE, 0, 0);
-    run->WaitExit(10000);
+    CloseAfterInstall(*run, main);
 }
 
 // Moved to a screen of another scale (Windows tells the window so), a window
@@ -393,8 +395,7 @@ TEST_P(Scaling, AWindowMovedToAnotherScaleLaysItselfOutAgain) {
         TempFolder there, moved;
         const auto started = Start(w.sample, L"EN", there.Path(), GetParam());
         const TLayout reference = Check(open(*started), w.name + L"_EN");
-        ::PostMessageW(open(*started), WM_CLOSE, 0, 0);
-        started->WaitExit(10000);
+        Close(*started, open(*started));
 
         const auto run = Start(w.sample, L"EN", moved.Path(), 96);
         HWND window = open(*run);
@@ -421,8 +422,7 @@ TEST_P(Scaling, AWindowMovedToAnotherScaleLaysItselfOutAgain) {
             EXPECT_NEAR(c.place.bottom, r.place.bottom, 2);
             EXPECT_EQ(c.line.cy, r.line.cy) << "another font size";
         }
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-        run->WaitExit(10000);
+        Close(*run, window);
     }
 }
 

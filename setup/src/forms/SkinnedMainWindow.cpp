@@ -28,6 +28,15 @@ core::TRInstallInfo SkinnedEntry() {
     return entry;
 }
 
+// The target of the link button with this tag (2 to 5): Button2Link ... Button5Link.
+const std::wstring& ButtonLink(const core::TRInstallInfo& entry, int tag) {
+    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
+    return *links[tag - 2];
+}
+
+// The name of the link button with this tag: "Image2" ... "Image5".
+std::wstring LinkImageName(int tag) { return L"Image" + std::to_wstring(tag); }
+
 // A picture file of the Resource copy; bare names (no copy) against the working folder.
 std::wstring ResourceFile(const std::wstring& name) { return g_strResourceDir + name; }
 
@@ -116,13 +125,12 @@ void TFormMainV2::NameButtons() {
     ::SetWindowTextW(Image(L"imgMin").control, text(L"imgMin", L"Minimize").c_str());
     ::SetWindowTextW(Image(L"imgClose").control, text(L"imgClose", L"Close").c_str());
     const core::TRInstallInfo entry = SkinnedEntry();
-    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
     const std::wstring format = text(L"OpenLink", L"Open %s");
     for (int tag = 2; tag <= 5; ++tag) {
-        const std::wstring& link = *links[tag - 2];
+        const std::wstring& link = ButtonLink(entry, tag);
         const bool web = core::UpperAscii(link.substr(0, 4)) == L"HTTP";
         const std::wstring shown = web ? link : link.substr(link.find_last_of(L"\\/:") + 1);
-        ::SetWindowTextW(Image((L"Image" + std::to_wstring(tag)).c_str()).control,
+        ::SetWindowTextW(Image(LinkImageName(tag).c_str()).control,
                          core::FormatDialogText(format, {shown.empty() ? link : shown}).c_str());
     }
 }
@@ -159,13 +167,12 @@ void TFormMainV2::FormCreate() {
     // The install button's decoration in the same language from the start,
     // not only after the install button was first hovered.
     ShowButtonNormalImage(Image(L"Image10"));
-    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
-    const wchar_t* names[] = {L"Image2", L"Image3", L"Image4", L"Image5"};
-    for (int i = 0; i < 4; ++i) {
-        if (!links[i]->empty())
-            ShowButtonNormalImage(Image(names[i]));
+    for (int tag = 2; tag <= 5; ++tag) {
+        TImage& button = Image(LinkImageName(tag).c_str());
+        if (!ButtonLink(entry, tag).empty())
+            ShowButtonNormalImage(button);
         else
-            SetVisible(Image(names[i]), false);
+            SetVisible(button, false);
     }
 }
 
@@ -271,8 +278,7 @@ void TFormMainV2::Image1Click() { StartDriverInstall(); }
 
 void TFormMainV2::ImageLinkClick(int tag) {
     const core::TRInstallInfo entry = SkinnedEntry();
-    const std::wstring* links[] = {&entry.Button2Link, &entry.Button3Link, &entry.Button4Link, &entry.Button5Link};
-    if (tag >= 2 && tag <= 5) OpenButtonLink(*links[tag - 2]);
+    if (tag >= 2 && tag <= 5) OpenButtonLink(ButtonLink(entry, tag));
 }
 
 void TFormMainV2::imgBackGrandMouseDown(int /*x*/, int y) {
