@@ -12,8 +12,12 @@ if(WIN32)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601)
   # Every binary carries its own GCC runtime: nothing but system DLLs may be imported.
   add_link_options(-static -static-libgcc -static-libstdc++)
-  # Shipped binaries carry no debug information (setup.exe embeds three of them).
+  # Shipped binaries carry no debug information (setup.exe embeds three of
+  # them), are made for size (half the code of -O2, no slower to start) and
+  # keep only the functions and data they use.
   add_link_options($<$<NOT:$<CONFIG:Debug>>:-s>)
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Os> -ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORV_WINE_RUN})
   # The package version (project() in the top-level file) for the version
   # resources and the tests.

@@ -28,9 +28,23 @@ emulated)
   "$src/scripts/wine-run.sh" "$x86/startup_bench.exe" "$(winpath "$x86/minimal_window.exe")" "$(winpath "$shipped")" 3 ;;
 *) echo "== 32-bit build of setup.exe: not run (this machine cannot run 32-bit programs)" ;;
 esac
+# The release package's install against the floor program, each build with
+# the device-install library of its own bitness.
+package=$(ls -d "$build"/package/*/ | head -n 1)
+install_bench() {  # build folder, device-install library
+  "$src/scripts/wine-run.sh" "$1/setup/install_bench.exe" "$(winpath "${package%/}")" "$(winpath "$1/setup/setup.exe")" \
+    "$(winpath "$1/setup/install_floor.exe")" "$(winpath "$2")" "${3:-9}" || echo "(the install benchmark failed)"
+}
+echo "== the install against its floor (64-bit build)"
+install_bench "$build/x86_64" "$build/x86_64/devsetup/devsetup64.dll"
+case $("$src/scripts/wine-run.sh" --wine32-mode) in
+native)
+  echo "== the install against its floor (32-bit build, the shipped one, under WOW64; its probe goes through the bridge, the floor's does not)"
+  install_bench "$build/i686" "$build/i686/devsetup/devsetup.dll" ;;
+esac
 if [ -f "$x64/manager_bench.exe" ]; then
-  echo "== the manager's list rebuilds against the same system work (64-bit build)"
-  "$src/scripts/wine-run.sh" "$x64/manager_bench.exe"
+  echo "== the manager's list rebuilds and the listing against the same system work (64-bit build)"
+  "$src/scripts/wine-run.sh" "$x64/manager_bench.exe" "$(winpath "$x64/setup.exe")" "$(winpath "$x64/list_floor.exe")"
 fi
 if [ -f "$x64/runcmd_bench.exe" ]; then
   echo "== processor time while a console command runs"

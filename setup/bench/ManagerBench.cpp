@@ -2,7 +2,11 @@
 // work, side by side in one run: the queue list with 500 queues (enumerate,
 // open and read each queue at level 2) and the port list with 200 ports
 // (enumerate the ports, ask the USB printer library). Prints the medians and
-// their ratios (targets: at most 1.3 for the queue list).
+// their ratios (targets: at most 1.3 for the queue list). Given the installer
+// and the listing's floor program, also "setup.exe /list:<file>" against the
+// floor that enumerates the same queues, ports and drivers (at most 1.2).
+//
+//   manager_bench [SETUP_EXE LIST_FLOOR_EXE]
 #include <windows.h>
 #include <winspool.h>
 
@@ -12,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchFigures.h"
 #include "forms/ManagerWindow.h"
 #include "state/AppState.h"
 #include "state/ConfigFiles.h"
@@ -23,6 +28,7 @@
 #include "testing/Waits.h"
 #include "testing/WineTestEnv.h"
 #include "win/Files.h"
+#include "win/Process.h"
 #include "win/Spooler.h"
 
 namespace {
@@ -38,10 +44,7 @@ double Milliseconds(const std::function<void()>& work) {
     return static_cast<double>(b.QuadPart - a.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Median;
 
 // The floor of the queue list: every queue enumerated, opened and read at level 2.
 void ReadEveryQueue() {
@@ -76,9 +79,41 @@ void Compare(const char* what, const std::function<void()>& manager, const std::
     std::printf("\n");
 }
 
+// "setup.exe /list:<file>" in a package folder against the floor program,
+// runs in turn; the listing must hold every queue.
+void CompareListing(const std::wstring& setupExe, const std::wstring& floorExe, size_t queues) {
+    testenv::TempFolder pkg;
+    win::CopyTree(testenv::WinePath(ORV_SAMPLE_DIR), pkg.Path());
+    ::CopyFileW(setupExe.c_str(), (pkg.Path() + L"\\setup.exe").c_str(), FALSE);
+    ::CopyFileW((win::ProgramFolder() + L"DER_ER.DLL").c_str(), (pkg.Path() + L"\\DER_ER.DLL").c_str(), FALSE);
+    const std::wstring listing = pkg.Path() + L"\\listing.json", floorFile = pkg.Path() + L"\\floor.txt";
+    const std::wstring setup = pkg.Path() + L"\\setup.exe";
+    std::vector<double> ours, floors;
+    int failed = 0;
+    bench::RunToEnd(setup, L"/list:\"" + listing + L"\"", pkg.Path());  // warm the file cache
+    bench::RunToEnd(floorExe, L"\"" + floorFile + L"\"", pkg.Path());
+    for (int round = 0; round < 9; ++round) {
+        const bench::TProcessRun a = bench::RunToEnd(setup, L"/list:\"" + listing + L"\"", pkg.Path());
+        const bench::TProcessRun b = bench::RunToEnd(floorExe, L"\"" + floorFile + L"\"", pkg.Path());
+        std::string text;
+        win::ReadWholeFile(listing, text);
+        size_t listed = 0;
+        for (size_t at = 0; (at = text.find("\"Orvandel bench ", at)) != std::string::npos; ++at) ++listed;
+        if (a.exitCode != 0 || b.exitCode != 0 || listed < queues) ++failed;
+        ours.push_back(a.ms);
+        floors.push_back(b.ms);
+    }
+    std::wprintf(L"/list with %zu queues, 9 runs each:               median      best\n", queues);
+    std::wprintf(L"  setup.exe /list:<file>                   %8.1f ms %8.1f ms\n", Median(ours), bench::Best(ours));
+    std::wprintf(L"  floor (queues, ports, drivers enumerated) %7.1f ms %8.1f ms\n", Median(floors), bench::Best(floors));
+    bench::PrintRatio(L"  ratio (target at most 1.2)              ", Median(ours), Median(floors), bench::Best(ours),
+                      bench::Best(floors), 1.2);
+    if (failed) std::wprintf(L"  FAILED: %d runs did not list every queue or ended with an error\n", failed);
+}
+
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
     const std::wstring sample = testenv::WinePath(ORV_SAMPLE_DIR);
     LoadInstallInfos(g_InstallInfos, sample + L"\\Setup.Ini", {sample + L"\\", 61, L"EN"});
     LoadLangOptions(g_LangOptions, testenv::WinePath(ORV_LANG_DIR) + L"\\Strings_EN.ini");
@@ -121,6 +156,8 @@ int wmain() {
         Compare("port list, 200 ports", [&] { manager.RefreshSystemPorts(); ::UpdateWindow(manager.Handle()); },
                 ReadEveryPort, 0);
     }
+    std::fflush(stdout);
+    if (argc > 2) CompareListing(argv[1], argv[2], queues.size());
 
     for (const auto& q : queues) {
         PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};

@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "../tests/SetupProcess.h"
+#include "BenchFigures.h"
 
 namespace {
+
+using bench::Best;
+using bench::Median;
 
 double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     LARGE_INTEGER f;
@@ -34,19 +38,6 @@ double TimeToWindow(const std::wstring& exe, const std::wstring& dir, const wcha
     PostMessageW(main ? main : w, WM_CLOSE, 0, 0);
     run.WaitExit(10000);
     return Seconds(start, shown) * 1000.0;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// The fastest run that showed a window.
-double Best(const std::vector<double>& v) {
-    double best = 0;
-    for (double x : v)
-        if (x > 0 && (best == 0 || x < best)) best = x;
-    return best;
 }
 
 long long FileSize(const std::wstring& path) {
@@ -88,9 +79,10 @@ int wmain(int argc, wchar_t** argv) {
     wprintf(L"  setup.exe on the sample package        %8.1f ms %8.1f ms\n", s, sBest);
     wprintf(L"  skinned variant of the sample          %8.1f ms %8.1f ms\n", k, kBest);
     wprintf(L"  minimal window program                 %8.1f ms %8.1f ms\n", m, mBest);
-    wprintf(L"  ratio (target at most 1.50)            %8.2f    %8.2f\n", m > 0 ? s / m : 0.0, mBest > 0 ? sBest / mBest : 0.0);
-    wprintf(L"  ratio of the skinned variant           %8.2f    %8.2f\n", m > 0 ? k / m : 0.0, mBest > 0 ? kBest / mBest : 0.0);
-    wprintf(L"size of the shipped setup.exe      %8.2f MB  (%lld bytes; target at most 2 MB)\n",
-            static_cast<double>(shipped) / (1024.0 * 1024.0), shipped);
+    bench::PrintRatio(L"  ratio (target at most 1.25)            ", s, m, sBest, mBest, 1.25);
+    bench::PrintRatio(L"  ratio of the skinned variant (1.25)    ", k, m, kBest, mBest, 1.25);
+    wprintf(L"size of the shipped setup.exe      %8.2f MB  (%lld bytes; target at most 1.5 MB: %ls)\n",
+            static_cast<double>(shipped) / (1024.0 * 1024.0), shipped,
+            shipped > 0 && shipped <= 1536 * 1024 ? L"met" : L"NOT MET");
     return 0;
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "system/Packed.h"
 #include "testing/WineTestEnv.h"
+#include "win/Files.h"
 
 namespace {
 
@@ -27,12 +29,21 @@ const BYTE* ResourceBytes(HMODULE m, const wchar_t* name, const wchar_t* type) {
 TEST(SetupResources, CarriesEverythingItExtracts) {
     Module setup(testenv::WinePath(ORV_SETUP_EXE));
     ASSERT_NE(setup.h, nullptr) << GetLastError();
-    for (const wchar_t* exe : {L"DEVSETUPDLL", L"DEVSETUP64DLL", L"BRIDGE64EXE"}) {
-        SCOPED_TRACE(exe);
-        ASSERT_GT(ResourceSize(setup.h, exe, MAKEINTRESOURCEW(10)), 1024u);
-        const BYTE* p = ResourceBytes(setup.h, exe, MAKEINTRESOURCEW(10));
-        EXPECT_EQ(p[0], 'M');
-        EXPECT_EQ(p[1], 'Z');
+    // The libraries and the helper are packed and unpack to the built files byte for byte.
+    const struct {
+        const wchar_t* resource;
+        const char* built;
+    } embedded[] = {
+        {L"DEVSETUPDLL", ORV_DEVSETUP32_DLL}, {L"DEVSETUP64DLL", ORV_DEVSETUP64_DLL}, {L"BRIDGE64EXE", ORV_BRIDGE64_EXE}};
+    for (const auto& e : embedded) {
+        SCOPED_TRACE(e.resource);
+        const DWORD size = ResourceSize(setup.h, e.resource, MAKEINTRESOURCEW(10));
+        std::string built, unpacked;
+        ASSERT_TRUE(win::ReadWholeFile(testenv::WinePath(e.built), built)) << e.built;
+        ASSERT_TRUE(UnpackLznt1(ResourceBytes(setup.h, e.resource, MAKEINTRESOURCEW(10)), size, unpacked));
+        EXPECT_EQ(unpacked.substr(0, 2), "MZ");
+        EXPECT_TRUE(unpacked == built) << "unpacked " << unpacked.size() << " bytes, built " << built.size();
+        EXPECT_LT(size, built.size() * 7 / 10) << "packed to " << size << " of " << built.size() << " bytes";
     }
     for (const wchar_t* lang : {L"RC_STRINGS_INI_EN", L"RC_STRINGS_INI_CN", L"RC_STRINGS_INI_CHT"}) {
         ASSERT_GT(ResourceSize(setup.h, lang, MAKEINTRESOURCEW(10)), 2u);
@@ -54,6 +65,24 @@ TEST(SetupResources, ManifestAsksForAdministratorCommonControls6AndPerMonitorSca
     // Per-monitor scaling, with the older declaration for the systems before it.
     EXPECT_NE(manifest.find("<dpiAwareness>PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos);
     EXPECT_NE(manifest.find("<dpiAware>true/pm</dpiAware>"), std::string::npos);
+}
+
+// What is not a whole packed file is refused, not written out half.
+TEST(SetupResources, APackedFileThatIsNotWholeIsRefused) {
+    Module setup(testenv::WinePath(ORV_SETUP_EXE));
+    ASSERT_NE(setup.h, nullptr) << GetLastError();
+    const BYTE* p = ResourceBytes(setup.h, L"DEVSETUPDLL", MAKEINTRESOURCEW(10));
+    const DWORD size = ResourceSize(setup.h, L"DEVSETUPDLL", MAKEINTRESOURCEW(10));
+    ASSERT_NE(p, nullptr);
+    std::string out = "left over";
+    const std::string whole(reinterpret_cast<const char*>(p), size);
+    std::string largerThanItIs = whole;
+    largerThanItIs[3] = 0x01;  // names 16 MB more than it holds
+    for (const std::string& bad : {whole.substr(0, size / 2), whole.substr(0, 3), largerThanItIs, std::string(8, '\0')}) {
+        EXPECT_FALSE(UnpackLznt1(bad.data(), bad.size(), out)) << bad.size() << " bytes";
+        EXPECT_TRUE(out.empty());
+    }
+    EXPECT_TRUE(UnpackLznt1(whole.data(), whole.size(), out));
 }
 
 }  // namespace

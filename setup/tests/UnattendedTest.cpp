@@ -20,6 +20,7 @@
 #include "EngineTestEnv.h"
 #include "SampleInstallTest.h"
 #include "SetupProcess.h"
+#include "StepLogLines.h"
 #include "core/ArgQuote.h"
 #include "engine/DriverStaging.h"
 #include "engine/OfflineInstall.h"
@@ -115,18 +116,8 @@ public:
     // The log's steps without their times.
     std::vector<std::wstring> LogSteps() const { return LogSteps(Log()); }
     static std::vector<std::wstring> LogSteps(const std::wstring& log) {
-        std::string bytes;
         std::vector<std::wstring> steps;
-        if (!win::ReadWholeFile(log, bytes)) return steps;
-        if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
-        const std::wstring text = win::fromUtf8(bytes);
-        for (size_t at = 0; at < text.size();) {
-            size_t end = text.find(L"\r\n", at);
-            if (end == std::wstring::npos) end = text.size();
-            const std::wstring line = text.substr(at, end - at);
-            if (line.size() > 25) steps.push_back(line.substr(25));  // "YYYY-MM-DD hh:mm:ss.mmm  "
-            at = end + 2;
-        }
+        for (const setuptest::TStepLine& line : setuptest::ReadStepLog(log)) steps.push_back(line.text);
         return steps;
     }
 

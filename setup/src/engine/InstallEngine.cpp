@@ -177,11 +177,14 @@ void TInstallEngine::InstallSteps() {
     m_outcome.Journal = std::move(journal);
     m_outcome.PrintersBefore = PrintersWithPrefix(entry.PrinterName);
 
+    // The registration and the probe call the library four times: it is loaded once for them.
+    win::Library held = HoldDevSetupLibrary(m_ctx.Libraries.DevSetupDll);
     std::optional<std::wstring> inf = StageDriverFiles();
     if (!inf) return StagingFailed();
 
     TProbeResult probe;
     m_steps.Blocking([&] { probe = ExistReqInlineSetupDevice(m_ctx); });
+    held.reset();  // the install below starts from a freshly loaded library, as it always did
     const DWORD b = probe.Code;
     bool installFinish = probe.Installed;
     m_steps.Log(L"Probe: code " + CodeWithText(b) + (installFinish ? L"; the probe installed the driver." : L""));

@@ -131,6 +131,8 @@ std::optional<std::wstring> CopyOemInf(const std::wstring& strDll, const std::ws
     return FromBuffer(name.data(), kRegisteredNameSize);
 }
 
+win::Library HoldDevSetupLibrary(const std::wstring& strDll) { return TryLoad(strDll); }
+
 TFoundDevice FindExistDevice(const std::wstring& strDll, const std::wstring& strHWID, bool bRefresh) {
     if (bRefresh) {
         RefreshSystemHW(strDll);

@@ -32,6 +32,11 @@ inline constexpr DWORD kBridgeProbeEnded = 0x20280030;
 // nothing (the thread's last error tells why).
 std::optional<std::wstring> CopyOemInf(const std::wstring& strDll, const std::wstring& strInf);
 
+// Keeps the device-install library loaded while the result lives (empty when
+// it cannot be loaded): each call in between then finds it loaded, instead of
+// loading it (with the system libraries it imports) and unloading it again.
+win::Library HoldDevSetupLibrary(const std::wstring& strDll);
+
 // A device found by its hardware ID, attached now or earlier.
 struct TFoundDevice {
     bool Found = false;

@@ -13,6 +13,7 @@
 #include "state/AppState.h"
 #include "state/ConfigFiles.h"
 #include "system/Elevation.h"
+#include "system/Packed.h"
 #include "system/Restart.h"
 #include "system/StepLog.h"
 #include "system/UsbPort.h"
@@ -22,13 +23,24 @@
 
 namespace {
 
-// Writes an RCDATA resource of the program byte for byte to a file.
-void ExtractResource(const std::wstring& name, const std::wstring& file) {
+enum class TStored { AsIs, Packed };
+
+// Writes an RCDATA resource of the program to a file: byte for byte, or
+// unpacked where the build packed it (the libraries and the helper).
+void ExtractResource(const std::wstring& name, const std::wstring& file, TStored stored = TStored::AsIs) {
     HRSRC res = ::FindResourceW(nullptr, name.c_str(), MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
     HGLOBAL loaded = res ? ::LoadResource(nullptr, res) : nullptr;
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     if (!bytes) throw EStartupError(L"The program's resource " + name + L" cannot be found.");
-    if (!win::WriteWholeFile(file, bytes, ::SizeofResource(nullptr, res))) {
+    size_t size = ::SizeofResource(nullptr, res);
+    std::string unpacked;
+    if (stored == TStored::Packed) {
+        if (!UnpackLznt1(bytes, size, unpacked))
+            throw EStartupError(L"The program's resource " + name + L" is damaged: the program file is not whole.");
+        bytes = unpacked.data();
+        size = unpacked.size();
+    }
+    if (!win::WriteWholeFile(file, bytes, size)) {
         const DWORD e = ::GetLastError();
         throw EStartupError(L"Cannot write " + file + L":\r\n" + win::systemErrorText(e));
     }
@@ -213,9 +225,9 @@ TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     g_strDevSetupDll = g_strTempDir + L"\\devsetup.dll";
     g_strDevSetup64Dll = g_strTempDir + L"\\devsetup64.dll";
     g_strBridge64Exe = g_strTempDir + L"\\bridge64.exe";
-    ExtractResource(L"DEVSETUPDLL", g_strDevSetupDll);
-    ExtractResource(L"DEVSETUP64DLL", g_strDevSetup64Dll);
-    ExtractResource(L"BRIDGE64EXE", g_strBridge64Exe);
+    ExtractResource(L"DEVSETUPDLL", g_strDevSetupDll, TStored::Packed);
+    ExtractResource(L"DEVSETUP64DLL", g_strDevSetup64Dll, TStored::Packed);
+    ExtractResource(L"BRIDGE64EXE", g_strBridge64Exe, TStored::Packed);
     // The package's USB printer library is loaded late and the package folder
     // may be open to the user: the copy made now is the one that is loaded.
     const std::wstring derEr = win::ProgramFolder() + L"DER_ER.DLL";
