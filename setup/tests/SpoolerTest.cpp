@@ -12,6 +12,7 @@
 #include "system/PortMonitor.h"
 #include "system/PrinterList.h"
 #include "system/PrinterQueues.h"
+#include "win/Spooler.h"
 
 namespace {
 
@@ -158,11 +159,24 @@ TEST_F(Spooler, TheListCutsOnlyTheQueuesOwnPortFromItsName) {
     ASSERT_EQ(GetPrinterPort(onPort), L"LPT1:");
     std::vector<std::wstring> list;
     GetPrinterList(&list);
+    // The same list made from queues read once at level 2 (the listing's way).
+    std::vector<TLocalQueue> local;
+    DWORD count = 0;
+    const auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) {
+        return ::EnumPrintersW(PRINTER_ENUM_LOCAL, nullptr, 2, b, n, needed, &count);
+    });
+    ASSERT_TRUE(bytes);
+    const auto* records = reinterpret_cast<const PRINTER_INFO_2W*>(bytes->data());
+    for (DWORD i = 0; i < count; ++i) local.push_back({records[i].pPrinterName, records[i].pPortName});
+    std::vector<std::wstring> fromRead = PrinterListOf(local);
     core::KeepItemsWithPrefix(list, stem);
+    core::KeepItemsWithPrefix(fromRead, stem);
     std::vector<std::wstring> expected{onDesk, stem + L" B"};
     std::sort(list.begin(), list.end());
+    std::sort(fromRead.begin(), fromRead.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(list, expected);
+    EXPECT_EQ(fromRead, expected);
     EXPECT_EQ(PrintersWithPrefix(onDesk), std::vector<std::wstring>{onDesk});
 }
 

@@ -4,7 +4,7 @@
 #include "core/GpdVersion.h"
 #include "engine/InstallRecord.h"
 #include "engine/Removal.h"
-#include "system/PrinterQueues.h"
+#include "engine/Removal.h"
 #include "win/Text.h"
 
 const char* EntryStateName(TEntryState state) {
@@ -28,11 +28,11 @@ std::wstring StandingText(const TEntryStanding& s) {
            (s.PackageVersion.empty() ? L"unknown" : s.PackageVersion) + L".";
 }
 
-TEntryStanding EntryStanding(const core::TRInstallInfo& entry) {
+TEntryStanding EntryStanding(const core::TRInstallInfo& entry, const TQueueSnapshot* snapshot) {
     TEntryStanding s;
     s.PackageVersion = PackageDriverVersion(entry);
     try {
-        GetInstalledGPDVersion(entry.PrinterName, s.Queues, s.InstalledVersion);
+        GetInstalledGPDVersion(entry.PrinterName, s.Queues, s.InstalledVersion, snapshot);
     } catch (const core::EUserError& e) {
         s.Reason = e.Message();  // an installed description that cannot be read
         return s;

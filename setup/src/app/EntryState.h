@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/InstallInfos.h"
+#include "engine/Removal.h"
 
 enum class TEntryState { NotInstalled, Older, Same, Newer, Unknown };
 
@@ -30,4 +31,5 @@ const char* EntryStateName(TEntryState state);
 std::wstring StandingText(const TEntryStanding& standing);
 
 // Reads only the spooler and the package's driver folder.
-TEntryStanding EntryStanding(const core::TRInstallInfo& entry);
+// `snapshot`: the queues when the caller has read them already.
+TEntryStanding EntryStanding(const core::TRInstallInfo& entry, const TQueueSnapshot* snapshot = nullptr);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/EntryState.h"
+#include "engine/Removal.h"
 #include "state/AppState.h"
 #include "system/PortMonitor.h"
 #include "system/PrinterList.h"
@@ -38,7 +39,9 @@ std::vector<T> Enumerate(Call call, std::vector<BYTE>& storage) {
     return std::vector<T>(records, records + std::min<size_t>(count, fits));
 }
 
-json Queues() {
+// The local queues; what the entries' standing needs of them goes to `snapshot` on the way.
+json Queues(TQueueSnapshot& snapshot) {
+    std::vector<TLocalQueue> local;
     std::wstring defaultPrinter;
     GetDefaultPrinterName(defaultPrinter);
     std::vector<BYTE> storage;
@@ -49,6 +52,10 @@ json Queues() {
              },
              storage)) {
         const std::wstring name = p.pPrinterName ? p.pPrinterName : L"";
+        if (p.pPrinterName) {
+            snapshot.drivers[name] = p.pDriverName ? p.pDriverName : L"";
+            local.push_back({name, p.pPortName ? p.pPortName : L""});
+        }
         queues.push_back({{"name", U8(name)},
                           {"port", U8(p.pPortName)},
                           {"driver", U8(p.pDriverName)},
@@ -58,6 +65,7 @@ json Queues() {
                           {"offline", (p.Attributes & PRINTER_ATTRIBUTE_WORK_OFFLINE) != 0},
                           {"shared", (p.Attributes & PRINTER_ATTRIBUTE_SHARED) != 0}});
     }
+    snapshot.names = PrinterListOf(local);
     return queues;
 }
 
@@ -99,10 +107,10 @@ json Drivers() {
 }
 
 // How the installed driver of the entry's model stands against the package's.
-json Entry(int index) {
+json Entry(int index, const TQueueSnapshot& queues) {
     TRInstallInfo entry;
     g_InstallInfos.GetInstallInfo(index, entry);
-    const TEntryStanding s = EntryStanding(entry);
+    const TEntryStanding s = EntryStanding(entry, &queues);
     json out = {{"index", index}, {"name", U8(entry.PrinterName)}};
     out["packageVersion"] = U8(s.PackageVersion);
     out["installedVersion"] = U8(s.InstalledVersion);
@@ -115,9 +123,12 @@ json Entry(int index) {
 }  // namespace
 
 std::string PrinterSystemListing() {
+    // The queues are read once for the listing and every entry's standing.
+    TQueueSnapshot snapshot;
+    json queues = Queues(snapshot);
     json entries = json::array();
-    for (int i = 0; i < g_InstallInfos.Count(); ++i) entries.push_back(Entry(i));
+    for (int i = 0; i < g_InstallInfos.Count(); ++i) entries.push_back(Entry(i, snapshot));
     const json listing = {{"schemaVersion", kListingSchemaVersion},
-                          {"queues", Queues()}, {"ports", Ports()}, {"drivers", Drivers()}, {"entries", std::move(entries)}};
+                          {"queues", std::move(queues)}, {"ports", Ports()}, {"drivers", Drivers()}, {"entries", std::move(entries)}};
     return listing.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -250,12 +250,21 @@ bool DelRegUninstallInfo(const TRemovalContext& removal, const std::wstring& dri
 
 // --- installed GPD version ---------------------------------------------------
 
-void GetInstalledGPDVersion(const std::wstring& driverName, std::vector<std::wstring>& queues, std::wstring& version) {
+void GetInstalledGPDVersion(const std::wstring& driverName, std::vector<std::wstring>& queues, std::wstring& version,
+                            const TQueueSnapshot* snapshot) {
     queues.clear();
     version.clear();
-    std::vector<std::wstring> printers;
-    GetPrinterList(&printers);
-    for (const auto& queue : printers) {
+    TQueueSnapshot read;
+    if (!snapshot) {
+        GetPrinterList(&read.names);
+        read.drivers = LocalQueueDrivers();
+        snapshot = &read;
+    }
+    // A local queue of another driver is passed over without opening it; the
+    // others (connections, names the list gave without their port) are opened.
+    for (const auto& queue : snapshot->names) {
+        const auto local = snapshot->drivers.find(queue);
+        if (local != snapshot->drivers.end() && local->second != driverName) continue;
         win::PrinterHandle h = win::OpenPrinterHandle(queue.c_str());
         if (!h) continue;
         const auto bytes = win::SpoolerBytes(

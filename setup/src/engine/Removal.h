@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/InstallContext.h"
+#include "system/PrinterQueues.h"
 
 // What a removal did; the numbers are the ones the step log shows.
 enum class TRemovalResult : uint8_t {
@@ -54,7 +55,15 @@ bool InfListsDriver(const std::wstring& model, const std::wstring& infPath, cons
 // The installed queues whose driver is exactly `driverName`, and the version
 // line of that driver's GPD (the last one found; empty when none). Throws
 // core::EOSError when a data file cannot be read.
-void GetInstalledGPDVersion(const std::wstring& driverName, std::vector<std::wstring>& queues, std::wstring& version);
+// The queues as GetPrinterList names them and the local queues' drivers,
+// read once where several models are asked about (the listing).
+struct TQueueSnapshot {
+    std::vector<std::wstring> names;
+    TQueueDrivers drivers;
+};
+// `snapshot`: the queues as the caller read them (else they are read here).
+void GetInstalledGPDVersion(const std::wstring& driverName, std::vector<std::wstring>& queues, std::wstring& version,
+                            const TQueueSnapshot* snapshot = nullptr);
 
 // True when the installed GPD version is older than `required`; throws
 // core::EUserError when a compared component is not an integer.

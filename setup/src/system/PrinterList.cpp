@@ -11,16 +11,37 @@
 #include "system/PrinterQueues.h"
 #include "win/Spooler.h"
 
-std::vector<std::wstring> EnumPrinterNames() {
+namespace {
+
+std::vector<std::wstring> PrinterNames(DWORD flags) {
     DWORD count = 0;
     const auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) {
-        return ::EnumPrintersW(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, b, n, needed, &count);
+        return ::EnumPrintersW(flags, nullptr, 4, b, n, needed, &count);
     });
     std::vector<std::wstring> names;
     if (!bytes || bytes->empty()) return names;
     const auto* p = reinterpret_cast<const PRINTER_INFO_4W*>(bytes->data());
     for (DWORD i = 0; i < count; ++i)
         if (p[i].pPrinterName) names.emplace_back(p[i].pPrinterName);
+    return names;
+}
+
+// " on " ends a name only before the queue's own port.
+std::wstring ListName(const std::wstring& name, const std::wstring& port) {
+    return name.find(L" on ") == std::wstring::npos ? name : core::QueueNameWithoutPort(name, port);
+}
+std::wstring ListName(const std::wstring& name) {
+    return name.find(L" on ") == std::wstring::npos ? name : ListName(name, GetPrinterPort(name));
+}
+
+}  // namespace
+
+std::vector<std::wstring> EnumPrinterNames() { return PrinterNames(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS); }
+
+std::vector<std::wstring> PrinterListOf(const std::vector<TLocalQueue>& local) {
+    std::vector<std::wstring> names;
+    for (const TLocalQueue& q : local) names.push_back(ListName(q.name, q.port));
+    for (const std::wstring& connection : PrinterNames(PRINTER_ENUM_CONNECTIONS)) names.push_back(ListName(connection));
     return names;
 }
 
@@ -34,8 +55,7 @@ int GetPrinterList(std::vector<std::wstring>* list) {
     for (const auto& n : names) {
         if (index < 0 && !defaultName.empty() && ::CompareStringOrdinal(n.c_str(), -1, defaultName.c_str(), -1, TRUE) == CSTR_EQUAL)
             index = static_cast<int>(list->size());
-        // " on " ends a name only before the queue's own port.
-        list->push_back(n.find(L" on ") == std::wstring::npos ? n : core::QueueNameWithoutPort(n, GetPrinterPort(n)));
+        list->push_back(ListName(n));
     }
     return index;
 }

@@ -12,6 +12,13 @@ std::vector<std::wstring> EnumPrinterNames();
 // list, -1 and the list is left as it was.
 int GetPrinterList(std::vector<std::wstring>* list);
 
+// GetPrinterList's names, from the local queues a caller has read already
+// (name and port, in the spooler's order) and the connections read here.
+struct TLocalQueue {
+    std::wstring name, port;
+};
+std::vector<std::wstring> PrinterListOf(const std::vector<TLocalQueue>& local);
+
 // Number of jobs in the queue (0 when it cannot be read); with a list, one
 // line per job: prefix, document name and "(" status text ")".
 int GetPrinterJobs(const std::wstring& queueName, std::vector<std::wstring>* list, const std::wstring& prefix);

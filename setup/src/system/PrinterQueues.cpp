@@ -110,6 +110,17 @@ bool PrinterExists(const std::wstring& name) {
         [&](const PRINTER_INFO_2W& i) { return SameName(name, i.pPrinterName); });
 }
 
+TQueueDrivers LocalQueueDrivers() {
+    TQueueDrivers drivers;
+    DWORD count = 0;
+    const auto bytes = EnumLocalPrinters2(count);
+    if (!bytes || bytes->size() < count * sizeof(PRINTER_INFO_2W)) return drivers;
+    const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(bytes->data());
+    for (DWORD i = 0; i < count; ++i)
+        if (p[i].pPrinterName) drivers[p[i].pPrinterName] = p[i].pDriverName ? p[i].pDriverName : L"";
+    return drivers;
+}
+
 bool PrinterDriverExists(const std::wstring& driverName) {
     return AnyEntry<DRIVER_INFO_1W>(
         [](BYTE* b, DWORD n, DWORD* needed, DWORD* count) {

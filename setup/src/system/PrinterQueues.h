@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,9 @@ struct TPrinterInfo2 {
 
 // A local queue of that name exists (case-insensitive).
 bool PrinterExists(const std::wstring& name);
+// The driver of each local queue, by the queue's name, from one enumeration.
+using TQueueDrivers = std::map<std::wstring, std::wstring>;
+TQueueDrivers LocalQueueDrivers();
 // A driver of this program's own environment has that name (case-insensitive).
 bool PrinterDriverExists(const std::wstring& driverName);
 // The spooler lists a port of exactly that name (case-sensitive).
