@@ -1,7 +1,7 @@
 // Start-up benchmark: time from starting the installer on the sample
-// package (and on its skinned variant) until its main window shows, beside
-// the same for a program that only shows a window, and the size of the
-// shipped setup.exe.
+// package (and on its skinned variant) until its first window a person sees
+// (the classic window's splash, the skinned window), beside the same for a
+// program that only shows a window, and the size of the shipped setup.exe.
 #include <windows.h>
 
 #include <algorithm>
@@ -24,17 +24,31 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 
 constexpr wchar_t kClassicClass[] = L"OrvandelSetupForm", kSkinnedClass[] = L"OrvandelSetupLayered";
 
-// Milliseconds until the program's first visible window, or -1; the window
-// of class `mainClass` (or else the first one) ends it.
+// A window a person sees: visible and not fully transparent (the classic
+// window is shown transparent and fades in after the maker's splash).
+bool Painted(HWND w) {
+    if (!(::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_LAYERED)) return true;
+    BYTE alpha = 255;
+    DWORD flags = 0;
+    return !::GetLayeredWindowAttributes(w, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA) || alpha > 0;
+}
+
+// Milliseconds until the program's first window a person sees, or -1
+// (looked for every millisecond); the window of class `mainClass` ends it.
 double TimeToWindow(const std::wstring& exe, const std::wstring& dir, const wchar_t* mainClass = kClassicClass) {
     LARGE_INTEGER start, shown;
     QueryPerformanceCounter(&start);
     setuptest::SetupRun run(exe, L"", dir);
-    HWND w = run.WaitForWindow(L"", 30000);
+    HWND w = nullptr;
+    for (DWORD waited = 0; !w && waited < 30000; ++waited) {
+        for (HWND candidate : testenv::FindTopWindows({run.ProcessId(), L""}))
+            if (Painted(candidate)) w = candidate;
+        if (!w) Sleep(1);
+    }
     QueryPerformanceCounter(&shown);
     if (!w) return -1;
     // The installer's main window ends it (the first window seen may be its splash).
-    HWND main = run.WaitForWindow(mainClass, 0);
+    HWND main = run.WaitForWindow(mainClass, 10000);
     PostMessageW(main ? main : w, WM_CLOSE, 0, 0);
     run.WaitExit(10000);
     return Seconds(start, shown) * 1000.0;
@@ -75,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
     const double s = Median(setupMs), k = Median(skinnedMs), m = Median(minimalMs);
     const double sBest = Best(setupMs), kBest = Best(skinnedMs), mBest = Best(minimalMs);
     const long long shipped = FileSize(argv[2]);
-    wprintf(L"start-up to main window under Wine, %d runs:   median      best\n", runs);
+    wprintf(L"start-up to the first window seen, under Wine, %d runs:   median      best\n", runs);
     wprintf(L"  setup.exe on the sample package        %8.1f ms %8.1f ms\n", s, sBest);
     wprintf(L"  skinned variant of the sample          %8.1f ms %8.1f ms\n", k, kBest);
     wprintf(L"  minimal window program                 %8.1f ms %8.1f ms\n", m, mBest);

@@ -5,6 +5,7 @@
 #include <delayimp.h>
 
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,18 +77,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
         std::unique_ptr<ui::TForm> installer;
         ui::TForm* mainForm = nullptr;
+        // The spooler's first answer (its libraries loaded on the way) is the
+        // slowest question of the start: it is asked while the windows are made.
+        std::future<std::optional<unsigned long>> spooler = std::async(std::launch::async, SpoolerNotAnswering);
         try {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
             if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
             UseLanguageErrorTitle();
             OpenInstallLog();  // for a user to send to support
-            // Without the spooler no window here could do anything.
-            if (const std::optional<unsigned long> code = SpoolerNotAnswering()) {
-                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
-                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
-                ResUnload();
-                return 1;
-            }
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
             // In manager mode the manager is the main window; the installer window is made too, never shown.
@@ -99,6 +96,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
                 installer = std::make_unique<TFormMain>(manager);
             installer->Create();
             mainForm = options.managerMode ? manager.IfCreated() : installer.get();
+            // Without the spooler no window here could do anything: none is shown.
+            if (const std::optional<unsigned long> code = spooler.get()) {
+                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
+                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
+                ResUnload();
+                return 1;
+            }
         } catch (const core::EUserError& e) {
             return ShowStartupError(e.Message());
         } catch (const std::exception&) {

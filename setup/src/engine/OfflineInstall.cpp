@@ -51,13 +51,12 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
     TUIAddPrinterResult result;
     for (const std::wstring* value : {&printerName, &request.InfPath, &request.PortName})
         if (!PassableToPrintUI(*value)) return result;
-    std::vector<std::wstring> ignored;
-    GetPrinterList(&ignored);
     // Each value is one quoted argument, so no name can add switches.
     const std::wstring command = PrintUICommandLine(L"/if /b " + QuoteArgument(printerName) + L" /f " +
                                                     QuoteArgument(request.InfPath) + L" /r " +
                                                     QuoteArgument(request.PortName) + L" /m " +
                                                     QuoteArgument(printerName) + L" /q");
+    // The list read fresh now is the one compared after the run (one read, not a refresh and a read).
     const std::vector<std::wstring> before = PrintersWithPrefix(printerName);
 
     std::vector<std::wstring> output;
