@@ -317,8 +317,8 @@ void TFormMain::FormActivate() {
     if (m_busy || m_activating) return;
     m_activating = true;
     // The window is fully transparent until these steps end: the texts of
-    // its title band are measured and its pictures loaded now, not at start.
-    LoadArtwork();
+    // its title band are measured and its pictures loaded now, not at start
+    // (behind the maker's splash, once that is on the screen).
     struct TDone {
         TFormMain& form;
         ~TDone() {
@@ -335,11 +335,16 @@ void TFormMain::FormActivate() {
         splash->SetTitleColor(core::ParseOemColor(g_strInstaller.OEMColor));
         splash->Create();
         m_splash = splash.get();
+        // A timer's turn comes after the splash has painted itself.
+        ::SetTimer(Handle(), TIMER_MAIN_LOAD_ARTWORK, 0, nullptr);
         splash->ShowModal();
         m_splash = nullptr;
+        ::KillTimer(Handle(), TIMER_MAIN_LOAD_ARTWORK);
+        LoadArtwork();  // the splash was gone before the timer's turn
         if (!m_closeAfterActivation) FadeIn();
         ::EnableWindow(Handle(), TRUE);
     }
+    LoadArtwork();  // without the splash
     // Fully opaque. The layered style itself stays: taking it away again
     // leaves the window without its frame under Wine.
     ::SetLayeredWindowAttributes(Handle(), 0, 255, LWA_ALPHA);
@@ -680,6 +685,10 @@ LRESULT TFormMain::OnMessage(UINT msg, WPARAM wp, LPARAM lp) {
             tmrInstallingHintsTimer();
         else if (wp == TIMER_MAIN_SETUP64_ERROR)
             tmrSetup64ErrorTimer();
+        else if (wp == TIMER_MAIN_LOAD_ARTWORK) {
+            ::KillTimer(Handle(), TIMER_MAIN_LOAD_ARTWORK);
+            LoadArtwork();
+        }
         return 0;
     case WM_SETCURSOR: {
         if (m_hourglass) {
