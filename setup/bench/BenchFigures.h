@@ -50,9 +50,10 @@ struct TProcessRun {
     double startLocalMs = 0, endLocalMs = 0;
 };
 
-// Runs `exe` with `args` in `dir` until it ends (ending it after `limitMs`).
+// Runs `exe` with `args` in `dir` until it ends (ending it after `limitMs`);
+// `flags` are its creation flags (DETACHED_PROCESS: it writes nothing here).
 inline TProcessRun RunToEnd(const std::wstring& exe, const std::wstring& args, const std::wstring& dir,
-                            DWORD limitMs = 300000) {
+                            DWORD limitMs = 300000, DWORD flags = 0) {
     std::wstring command = L"\"" + exe + L"\" " + args;
     STARTUPINFOW si{sizeof si};
     PROCESS_INFORMATION pi{};
@@ -61,7 +62,7 @@ inline TProcessRun RunToEnd(const std::wstring& exe, const std::wstring& args, c
     ::QueryPerformanceFrequency(&f);
     run.startLocalMs = NowLocalMs();
     ::QueryPerformanceCounter(&start);
-    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
+    if (!::CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, flags, nullptr, dir.c_str(), &si, &pi))
         return run;
     if (::WaitForSingleObject(pi.hProcess, limitMs) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1460);
     ::QueryPerformanceCounter(&end);

@@ -137,7 +137,8 @@ int wmain(int argc, wchar_t** argv) {
                                    floorLog + L"\" " + kForm + L" /default";
     // Before each install the printer is absent again: no queue, no driver, nothing staged.
     const auto absent = [&] {
-        Time(setup, L"/remove:\"" + std::wstring(kPrinter) + L"\" /quiet", pkg.Path(), logs.Path() + L"\\remove.log");
+        // Quiet: "There is no printer named ..." where there is none to remove.
+        bench::RunToEnd(setup, L"/remove:\"" + std::wstring(kPrinter) + L"\" /quiet", pkg.Path(), 300000, DETACHED_PROCESS);
         win::DeleteTree(staging);
     };
     absent();

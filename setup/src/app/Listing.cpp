@@ -129,6 +129,9 @@ std::string PrinterSystemListing() {
     json entries = json::array();
     for (int i = 0; i < g_InstallInfos.Count(); ++i) entries.push_back(Entry(i, snapshot));
     const json listing = {{"schemaVersion", kListingSchemaVersion},
-                          {"queues", std::move(queues)}, {"ports", Ports()}, {"drivers", Drivers()}, {"entries", std::move(entries)}};
+                          {"queues", std::move(queues)},
+                          {"ports", Ports()},
+                          {"drivers", Drivers()},
+                          {"entries", std::move(entries)}};
     return listing.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
