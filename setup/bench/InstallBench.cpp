@@ -90,7 +90,10 @@ TRun Time(const std::wstring& exe, const std::wstring& args, const std::wstring&
 // From the click on Install to the success box, in ms (-1: no success box).
 double WindowInstall() {
     setuptest::TInstallerRun run(L"EN", ORV_SETUP_EXE);
-    if (!run.Ready()) return -1;
+    if (!run.Ready()) {
+        std::wprintf(L"  a window install did not start: the installer's window did not come\n");
+        return -1;
+    }
     run.Select(setuptest::PT200);
     LARGE_INTEGER f, start, end;
     ::QueryPerformanceFrequency(&f);
@@ -102,7 +105,10 @@ double WindowInstall() {
         box = run.Box(120000);
     }
     ::QueryPerformanceCounter(&end);
-    if (!box || box->text.find(L"successfully installed") == std::wstring::npos) return -1;
+    if (!box || box->text.find(L"successfully installed") == std::wstring::npos) {
+        std::wprintf(L"  a window install ended with %ls\n", box ? (L"the box: " + box->text).c_str() : L"no box");
+        return -1;
+    }
     setuptest::TInstallerRun::Press(*box, IDOK);
     run.Idle();
     return static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
