@@ -15,6 +15,7 @@
 #include "core/IniText.h"
 #include "core/InstallInfos.h"
 #include "system/IniFile.h"
+#include "system/Packed.h"
 #include "testing/TempFiles.h"
 #include "testing/WineTestEnv.h"
 #include "win/Files.h"
@@ -256,11 +257,14 @@ protected:
     void TearDown() override {
         if (m_setup) ::FreeLibrary(m_setup);
     }
+    // Unpacked, as the installer does (it carries them packed).
     std::string Resource(const wchar_t* name) {
         HRSRC r = ::FindResourceW(m_setup, name, MAKEINTRESOURCEW(10));
         if (!r) return {};
-        const auto* p = static_cast<const char*>(::LockResource(::LoadResource(m_setup, r)));
-        return p ? std::string(p, ::SizeofResource(m_setup, r)) : std::string();
+        const void* p = ::LockResource(::LoadResource(m_setup, r));
+        std::string bytes;
+        EXPECT_TRUE(p && UnpackLznt1(p, ::SizeofResource(m_setup, r), bytes)) << win::toUtf8(name);
+        return bytes;
     }
     // The resource written to a fresh temporary file.
     std::wstring Extract(const wchar_t* name) {
