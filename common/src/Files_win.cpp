@@ -145,7 +145,10 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, size_t limit) {
 std::optional<std::wstring> ReadTextFile(const std::wstring& path, size_t limit) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes, limit)) return std::nullopt;
-    const std::string_view text(bytes);
+    return DecodeText(bytes);
+}
+
+std::wstring DecodeText(std::string_view text) {
     const bool littleEndian = text.starts_with("\xFF\xFE");
     if (littleEndian || text.starts_with("\xFE\xFF")) {
         // A last odd byte is no character.

@@ -50,10 +50,14 @@ TEST(Startup, WorkspaceIsFilledAndRemovedAtExit) {
 
     const std::wstring ws = OnlyWorkspace(temp.Path());
     ASSERT_FALSE(ws.empty());
-    for (const wchar_t* file : {L"\\devsetup.dll", L"\\devsetup64.dll", L"\\bridge64.exe", L"\\Lang\\Strings.ini",
-                                L"\\Resource\\logo.bmp", L"\\Resource\\background.png"}) {
+    for (const wchar_t* file : {L"\\devsetup.dll", L"\\devsetup64.dll", L"\\bridge64.exe", L"\\Lang\\Strings.ini"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(win::FileExists(ws + file));
+    }
+    // The Resource copy is made behind the first window.
+    for (const wchar_t* file : {L"\\Resource\\logo.bmp", L"\\Resource\\background.png"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(testenv::WaitFor([&] { return win::FileExists(ws + file); }, 10000));
     }
     EXPECT_EQ(ReadBytes(ws + L"\\devsetup64.dll").substr(0, 2), "MZ");
     EXPECT_NE(Utf16(ReadBytes(ws + L"\\Lang\\Strings.ini")).find(L"Installation Guide"), std::wstring::npos);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace win {
 
@@ -34,6 +35,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes, size_t limit = 
 // byte-order mark (UTF-16 LE or BE, UTF-8), or else from the system ANSI
 // code page. Nothing when it cannot be read (the thread's last error says why).
 std::optional<std::wstring> ReadTextFile(const std::wstring& path, size_t limit = 64u << 20);
+// The same decoding of text already read.
+std::wstring DecodeText(std::string_view bytes);
 
 // The user's temporary folder in its long form, with a trailing backslash;
 // empty when the system cannot name it.

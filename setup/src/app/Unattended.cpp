@@ -454,6 +454,8 @@ int RunAction(const core::StartupOptions& options) {
     if (o.action == core::UnattendedAction::Detect)
         return LoadEntries() == TResLoadResult::SetupIniMissing ? SetupIniMissing() : Detect(o);
     if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) return SetupIniMissing();
+    AwaitWorkspace();
+    StartResourceCopy();
     if (o.action == core::UnattendedAction::List)
         return SpoolerStopped(o, g_strInstaller.SpoolerNotRunning) ? kExitFailed : List(o);
     if (o.logFile.empty()) OpenInstallLog();

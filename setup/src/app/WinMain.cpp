@@ -16,6 +16,7 @@
 #include "forms/MainWindow.h"
 #include "forms/ManagerWindow.h"
 #include "forms/SkinnedMainWindow.h"
+#include "forms/SplashWindow.h"
 #include "state/AppState.h"
 #include "state/Workspace.h"
 #include "system/SpoolerCheck.h"
@@ -62,6 +63,13 @@ int ShowStartupError(const std::wstring& text) {
     return 1;
 }
 
+// The Resource copy is made once the first window has painted itself: a
+// timer's turn comes after the painting.
+void CALLBACK CopyResourcesBehindTheWindow(HWND, UINT, UINT_PTR timer, DWORD) noexcept {
+    ::KillTimer(nullptr, timer);
+    StartResourceCopy();
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
@@ -84,30 +92,50 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
             if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
             UseLanguageErrorTitle();
-            OpenInstallLog();  // for a user to send to support
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
-            // In manager mode the manager is the main window; the installer window is made too, never shown.
-            if (options.managerMode) manager.Get();
-            // Entry 0 chooses the installer window: the skinned one, or the classic one.
-            if (first.ViewMode == 2)
-                installer = std::make_unique<TFormMainV2>(manager);
-            else
-                installer = std::make_unique<TFormMain>(manager);
-            installer->Create();
-            mainForm = options.managerMode ? manager.IfCreated() : installer.get();
+            const bool skinned = first.ViewMode == 2;
+            // The maker's splash is the first window a person sees: it is made
+            // first and shown as soon as the start has nothing left to tell,
+            // and the classic window is made behind it.
+            std::unique_ptr<TfrmWelcome> splash;
+            if (!options.managerMode && !skinned && TFormMain::GreetsWithSplash()) splash = TFormMain::MakeSplash();
             // Without the spooler no window here could do anything: none is shown.
             if (const std::optional<unsigned long> code = spooler.get()) {
+                splash.reset();
+                AwaitWorkspace();
+                OpenInstallLog();
                 steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
                 ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
                 ResUnload();
                 return 1;
             }
+            AwaitWorkspace();
+            if (splash) {
+                splash->Show(SW_SHOW);
+                ::UpdateWindow(splash->Handle());
+            }
+            OpenInstallLog();  // for a user to send to support
+            // In manager mode the manager is the main window; the installer window is made too, never shown.
+            if (options.managerMode) manager.Get();
+            // Entry 0 chooses the installer window: the skinned one, or the classic one.
+            if (skinned) {
+                installer = std::make_unique<TFormMainV2>(manager);
+            } else {
+                auto classic = std::make_unique<TFormMain>(manager);
+                classic->TakeFirstSplash(std::move(splash));
+                installer = std::move(classic);
+            }
+            installer->Create();
+            mainForm = options.managerMode ? manager.IfCreated() : installer.get();
         } catch (const core::EUserError& e) {
+            installer.reset();  // with the splash it may have taken
             return ShowStartupError(e.Message());
         } catch (const std::exception&) {
+            installer.reset();
             return ShowStartupError(L"The program could not start.");
         }
+        ::SetTimer(nullptr, 0, 0, &CopyResourcesBehindTheWindow);
         ui::Application().Run(*mainForm, showCommand);
     }
     ResUnload();

@@ -100,6 +100,17 @@ TFormMain::TFormMain(ui::TLazyForm<TFormManager>& manager)
 
 TFormMain::~TFormMain() { StopPrinterWatchers(); }
 
+bool TFormMain::GreetsWithSplash() {
+    return core::UpperAscii(g_strInstaller.OEMManufactor).find(L"ORVANDEL") != std::wstring::npos;
+}
+
+std::unique_ptr<TfrmWelcome> TFormMain::MakeSplash() {
+    auto splash = std::make_unique<TfrmWelcome>();
+    splash->SetTitleColor(core::ParseOemColor(g_strInstaller.OEMColor));
+    splash->Create();
+    return splash;
+}
+
 ui::TFormDesign TFormMain::Design() const {
     return {ui::TFormKind::Dialog, L"Setup", 600, 469, WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX};
 }
@@ -328,12 +339,10 @@ void TFormMain::FormActivate() {
         }
     } done{*this};
 
-    if (core::UpperAscii(m_strManufactor).find(L"ORVANDEL") != std::wstring::npos && !m_closeAfterActivation) {
+    if (GreetsWithSplash() && !m_closeAfterActivation) {
         // No input until the window has faded in: it takes clicks once it is all there.
         ::EnableWindow(Handle(), FALSE);
-        const auto splash = std::make_unique<TfrmWelcome>();
-        splash->SetTitleColor(core::ParseOemColor(g_strInstaller.OEMColor));
-        splash->Create();
+        const std::unique_ptr<TfrmWelcome> splash = m_firstSplash ? std::move(m_firstSplash) : MakeSplash();
         m_splash = splash.get();
         // A timer's turn comes after the splash has painted itself.
         ::SetTimer(Handle(), TIMER_MAIN_LOAD_ARTWORK, 0, nullptr);

@@ -3,12 +3,14 @@
 // entry's documents, opens the manager, and installs the selected entry
 // through the install engine on its own thread, as the engine's host.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/InstallEngine.h"
 #include "forms/SearchingWindow.h"
+#include "forms/SplashWindow.h"
 #include "system/InstallMutex.h"
 #include "ui/Forms.h"
 #include "ui/Pictures.h"
@@ -20,6 +22,14 @@ public:
     // The manager is made when the user first asks for it.
     explicit TFormMain(ui::TLazyForm<TFormManager>& manager);
     ~TFormMain() override;
+
+    // The maker's own brand is greeted by the splash before this window fades in.
+    static bool GreetsWithSplash();
+    // The splash in the maker's colour, made and not shown.
+    static std::unique_ptr<TfrmWelcome> MakeSplash();
+    // The splash of the first activation, put on the screen by the program's
+    // start before this window was made (the first window a person sees).
+    void TakeFirstSplash(std::unique_ptr<TfrmWelcome> splash) { m_firstSplash = std::move(splash); }
 
     void FormShow() override;
     void FormActivate();
@@ -116,6 +126,7 @@ private:
     bool m_activating = false;        // the activation steps run (splash, fade, list)
     bool m_closeAfterActivation = false;
     ui::TForm* m_splash = nullptr;    // the splash while it is shown
+    std::unique_ptr<TfrmWelcome> m_firstSplash;  // shown before this window was made, until its activation
     win::Icon m_programIcon, m_smallIcon, m_glyphStart, m_glyphExit, m_glyphManager;
 
     // The printer-change watchers of the title: they end with the window.

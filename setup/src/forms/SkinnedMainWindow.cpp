@@ -12,6 +12,7 @@
 #include "forms/ManagerWindow.h"
 #include "forms/UserShell.h"
 #include "state/AppState.h"
+#include "state/Workspace.h"
 #include "system/Shell.h"
 #include "win/Files.h"
 #include "win/Handle.h"
@@ -37,8 +38,8 @@ const std::wstring& ButtonLink(const core::TRInstallInfo& entry, int tag) {
 // The name of the link button with this tag: "Image2" ... "Image5".
 std::wstring LinkImageName(int tag) { return L"Image" + std::to_wstring(tag); }
 
-// A picture file of the Resource copy; bare names (no copy) against the working folder.
-std::wstring ResourceFile(const std::wstring& name) { return g_strResourceDir + name; }
+// A picture file of the Resource folder; bare names (no folder) against the working folder.
+std::wstring ResourceFile(const std::wstring& name) { return ResourceFolder() + name; }
 
 // "Button%.2d.%s.png" with T x 10 + `kind` (1 normal, 2 hover) and the key language suffix.
 std::wstring ButtonPictureFile(int tag, int kind) {

@@ -22,7 +22,7 @@ extern TLangOptions g_LangOptions;
 extern uint16_t g_wSysLangID;
 
 extern std::wstring g_strTempDir;        // workspace folder, no trailing backslash
-extern std::wstring g_strResourceDir;    // workspace Resource\ copy, or empty
+extern std::wstring g_strResourceDir;    // workspace Resource\ copy once whole (ResourceFolder), or empty
 extern std::wstring g_strSetupIni;
 extern std::wstring g_strLangIni;
 extern std::wstring g_strDevSetupDll;

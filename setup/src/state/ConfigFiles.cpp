@@ -1,4 +1,4 @@
-// Loading Setup.Ini and the language file from disk, each read once.
+// Loading Setup.Ini and the language file, each read once.
 #include "state/ConfigFiles.h"
 
 #include <memory>
@@ -18,4 +18,8 @@ void LoadLangOptions(core::TLangOptions& lang, const std::wstring& fileName) {
     if (!win::FileExists(fileName)) return;
     // Read once: the file is written by this run just before and does not change while it runs.
     lang.LoadSettings(std::make_unique<TMemIniFile>(fileName));
+}
+
+void LoadLangText(core::TLangOptions& lang, std::wstring_view text) {
+    lang.LoadSettings(std::make_unique<core::TIniText>(text));
 }

@@ -1,6 +1,7 @@
-// Loading the installer's two configuration files from disk.
+// Loading the installer's two configuration files.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "core/InstallInfos.h"
 #include "core/LangStrings.h"
@@ -14,3 +15,5 @@ void LoadInstallInfos(core::TInstallInfos& infos, const std::wstring& fileName,
 // functions' lookup rules, and fills the text record. A missing file leaves
 // every text empty. Raises core::EConfigError when Setup.Ini had no entry.
 void LoadLangOptions(core::TLangOptions& lang, const std::wstring& fileName);
+// The same from the language file's text.
+void LoadLangText(core::TLangOptions& lang, std::wstring_view text);

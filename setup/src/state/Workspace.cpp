@@ -1,13 +1,18 @@
 // The per-run workspace: (root)Orvandel\Drovane\tmpXXXX with the language
 // file, devsetup.dll, devsetup64.dll and bridge64.exe written into it; the
 // root is the user's temporary folder, or the program-data folder when elevated.
+// It is filled on a thread of its own while the configuration is read and
+// the first window is made; the Resource copy follows behind that window.
 #include "state/Workspace.h"
 
 #include <windows.h>
 
 #include <shlobj.h>
 
+#include <atomic>
+#include <future>
 #include <optional>
+#include <string_view>
 
 #include "core/StartupOptions.h"
 #include "state/AppState.h"
@@ -25,14 +30,21 @@ namespace {
 
 enum class TStored { AsIs, Packed };
 
-// Writes an RCDATA resource of the program to a file: byte for byte, or
-// unpacked where the build packed it (the libraries and the helper).
-void ExtractResource(const std::wstring& name, const std::wstring& file, TStored stored = TStored::AsIs) {
+// An RCDATA resource of the program, as it lies in the program's image.
+std::string_view ResourceBytes(const std::wstring& name) {
     HRSRC res = ::FindResourceW(nullptr, name.c_str(), MAKEINTRESOURCEW(10) /*RT_RCDATA*/);
     HGLOBAL loaded = res ? ::LoadResource(nullptr, res) : nullptr;
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     if (!bytes) throw EStartupError(L"The program's resource " + name + L" cannot be found.");
-    size_t size = ::SizeofResource(nullptr, res);
+    return {static_cast<const char*>(bytes), ::SizeofResource(nullptr, res)};
+}
+
+// Writes an RCDATA resource of the program to a file: byte for byte, or
+// unpacked where the build packed it (the libraries and the helper).
+void ExtractResource(const std::wstring& name, const std::wstring& file, TStored stored = TStored::AsIs) {
+    const std::string_view resource = ResourceBytes(name);
+    const void* bytes = resource.data();
+    size_t size = resource.size();
     std::string unpacked;
     if (stored == TStored::Packed) {
         if (!UnpackLznt1(bytes, size, unpacked))
@@ -203,24 +215,26 @@ bool IsWow64() {
     return wow64 != FALSE;
 }
 
-TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
+namespace {
+
+// The workspace's files, written on a thread of their own (ResLoad) until
+// AwaitWorkspace takes its outcome; then the Resource copy, on another.
+std::future<void> g_filling;
+std::future<void> g_resourceCopy;
+// Set once the Resource copy is whole; g_strResourceDir is written before.
+std::atomic<bool> g_resourceCopied{false};
+
+std::wstring ResourceSource() { return win::ProgramFolder() + L"Resource"; }
+
+void FillWorkspace(const std::wstring& languageResource) {
+    ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
-
-    const std::wstring resource = win::ProgramFolder() + L"Resource";
-    if (win::DirectoryExists(resource)) {
-        g_strResourceDir = g_strTempDir + L"\\Resource\\";
-        if (!win::CopyTree(resource, g_strTempDir + L"\\Resource")) {
-            const DWORD e = ::GetLastError();
-            throw EStartupError(L"Cannot copy " + resource + L":\r\n" + win::systemErrorText(e));
-        }
-    }
-
     if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
         const DWORD e = ::GetLastError();
         throw EStartupError(L"Cannot create " + g_strTempDir + L"\\Lang:\r\n" + win::systemErrorText(e));
     }
     g_strLangIni = g_strTempDir + L"\\Lang\\Strings.ini";
-    ExtractResource(L"RC_STRINGS_INI" + core::GetLangResourceSuffix(L"_", language, g_wSysLangID), g_strLangIni);
+    ExtractResource(languageResource, g_strLangIni);
 
     g_strDevSetupDll = g_strTempDir + L"\\devsetup.dll";
     g_strDevSetup64Dll = g_strTempDir + L"\\devsetup64.dll";
@@ -236,14 +250,56 @@ TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
         throw EStartupError(L"Cannot copy " + derEr + L":\r\n" + win::systemErrorText(e));
     }
     SetDerErFolder(g_strTempDir);
+}
 
-    if (LoadEntries() == TResLoadResult::SetupIniMissing) {
-        const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
-        if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
-        return TResLoadResult::SetupIniMissing;
+}  // namespace
+
+TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
+    const std::wstring languageResource = L"RC_STRINGS_INI" + core::GetLangResourceSuffix(L"_", language, g_wSysLangID);
+    g_filling = std::async(std::launch::async, FillWorkspace, languageResource);
+    try {
+        if (LoadEntries() == TResLoadResult::SetupIniMissing) {
+            AwaitWorkspace();
+            const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
+            if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
+            return TResLoadResult::SetupIniMissing;
+        }
+        // The same bytes the workspace's language file gets, read where they lie.
+        LoadLangText(g_LangOptions, win::DecodeText(ResourceBytes(languageResource)));
+    } catch (...) {
+        AwaitWorkspace();  // a workspace that cannot be made is told first, as it was begun first
+        throw;
     }
-    LoadLangOptions(g_LangOptions, g_strLangIni);
     return TResLoadResult::Ready;
+}
+
+void AwaitWorkspace() {
+    if (g_filling.valid()) g_filling.get();
+}
+
+void StartResourceCopy() noexcept {
+    if (g_resourceCopy.valid() || g_strTempDir.empty() || !win::DirectoryExists(ResourceSource())) return;
+    const auto copy = [] {
+        const std::wstring copied = g_strTempDir + L"\\Resource";
+        if (!win::CopyTree(ResourceSource(), copied)) {
+            const DWORD e = ::GetLastError();
+            steplog::Write(L"The Resource folder could not be copied into the workspace (" + win::systemErrorText(e) +
+                           L"); its pictures are read from the package.");
+            return;
+        }
+        g_strResourceDir = copied + L"\\";
+        g_resourceCopied.store(true, std::memory_order_release);
+    };
+    try {
+        g_resourceCopy = std::async(std::launch::async, copy);
+    } catch (...) {
+        // No thread for it: the pictures are read from the package.
+    }
+}
+
+std::wstring ResourceFolder() {
+    if (g_resourceCopied.load(std::memory_order_acquire)) return g_strResourceDir;
+    return win::DirectoryExists(ResourceSource()) ? ResourceSource() + L"\\" : std::wstring();
 }
 
 TResLoadResult LoadEntries() {
@@ -256,6 +312,12 @@ TResLoadResult LoadEntries() {
 }
 
 void ResUnload() {
+    // Nothing is written into the workspace any more while it is deleted.
+    try {
+        AwaitWorkspace();
+    } catch (...) {
+    }
+    if (g_resourceCopy.valid()) g_resourceCopy.wait();
     // A library still loaded from the workspace cannot be deleted with it.
     UnloadDerEr();
     if (!g_strTempDir.empty()) win::DeleteTree(g_strTempDir);

@@ -13,12 +13,27 @@ public:
 
 enum class TResLoadResult { Ready, SetupIniMissing };
 
-// Creates the workspace, extracts the language file and the helper
-// binaries, copies the package's DER_ER.DLL into it (loaded from there), and
-// loads Setup.Ini and the language file. Raises EStartupError or
-// core::EConfigError; a missing Setup.Ini has been reported to the user
-// (with `reportMissingIni`) when SetupIniMissing comes back.
+// Begins the workspace on a thread of its own (the folder, the language
+// file, the helper binaries and a copy of the package's DER_ER.DLL, which is
+// loaded from there) and loads Setup.Ini and the language file meanwhile,
+// the latter from the program's own copy of it. Raises EStartupError or
+// core::EConfigError (the workspace's own error first, waited for); a
+// missing Setup.Ini has been reported to the user (with `reportMissingIni`)
+// when SetupIniMissing comes back. The workspace's paths are there once
+// AwaitWorkspace has returned.
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni = true);
+// Waits until the workspace that ResLoad began holds its files; raises its
+// EStartupError. Returns at once after the first call.
+void AwaitWorkspace();
+// Copies the Resource folder beside the program into the workspace, on a
+// thread of its own: the start calls it once its first window is on the
+// screen. A copy that fails is logged and the pictures are read from the
+// package instead. Only after AwaitWorkspace.
+void StartResourceCopy() noexcept;
+// Where the skinned window's pictures are read, with a trailing backslash:
+// the workspace's copy of the Resource folder once it is whole, until then
+// the package's own; empty without a Resource folder beside the program.
+std::wstring ResourceFolder();
 
 // Only what reads the install entries: the Windows version and Setup.Ini,
 // without a workspace or anything else written (ResLoad ends with it).
@@ -31,7 +46,7 @@ TResLoadResult LoadEntries();
 std::wstring InstallLogPath();
 // Opens that log for the step log.
 void OpenInstallLog();
-// Deletes the workspace, best effort.
+// Deletes the workspace, best effort, once nothing is written into it any more.
 void ResUnload();
 
 // Where this run's workspace goes: below `strFolder`, in Orvandel\Drovane\.

@@ -337,7 +337,10 @@ int TForm::ShowModal() {
 
     m_modalResult = mrNone;
     m_inModalLoop = true;
+    // One shown before (ahead of its owner) takes the keyboard now, as a window shown now does.
+    const bool shownBefore = Visible();
     Show(SW_SHOW);
+    if (shownBefore) ::SetActiveWindow(m_hwnd);
     MSG msg{};
     bool quit = false;
     while (m_modalResult == mrNone && Visible()) {
