@@ -95,14 +95,33 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
             const bool skinned = first.ViewMode == 2;
-            // The maker's splash is the first window a person sees: it is made
-            // first and shown as soon as the start has nothing left to tell,
-            // and the classic window is made behind it.
+            // Entry 0 chooses the installer window: the skinned one, or the classic one.
             std::unique_ptr<TfrmWelcome> splash;
-            if (!options.managerMode && !skinned && TFormMain::GreetsWithSplash()) splash = TFormMain::MakeSplash();
+            const auto makeInstaller = [&] {
+                if (skinned) {
+                    installer = std::make_unique<TFormMainV2>(manager);
+                } else {
+                    auto classic = std::make_unique<TFormMain>(manager);
+                    classic->TakeFirstSplash(std::move(splash));
+                    installer = std::move(classic);
+                }
+                installer->Create();
+            };
+            // The first window a person sees is made while the spooler is
+            // asked and the workspace filled, and shown once neither has
+            // anything to tell. The maker's splash comes first, and the
+            // classic window is made behind it; the skinned window's pictures
+            // are read while it is made.
+            if (!options.managerMode && !skinned && TFormMain::GreetsWithSplash()) {
+                splash = TFormMain::MakeSplash();
+            } else {
+                if (skinned) TFormMainV2::PreloadOpeningPictures();
+                makeInstaller();
+            }
             // Without the spooler no window here could do anything: none is shown.
             if (const std::optional<unsigned long> code = spooler.get()) {
                 splash.reset();
+                installer.reset();
                 AwaitWorkspace();
                 OpenInstallLog();
                 steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
@@ -116,17 +135,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
                 ::UpdateWindow(splash->Handle());
             }
             OpenInstallLog();  // for a user to send to support
-            // In manager mode the manager is the main window; the installer window is made too, never shown.
+            if (!installer) makeInstaller();
+            // In manager mode the manager is the main window (it lists the
+            // spooler's queues and the workspace's USB library's ports); the
+            // installer window is made too, never shown.
             if (options.managerMode) manager.Get();
-            // Entry 0 chooses the installer window: the skinned one, or the classic one.
-            if (skinned) {
-                installer = std::make_unique<TFormMainV2>(manager);
-            } else {
-                auto classic = std::make_unique<TFormMain>(manager);
-                classic->TakeFirstSplash(std::move(splash));
-                installer = std::move(classic);
-            }
-            installer->Create();
             mainForm = options.managerMode ? manager.IfCreated() : installer.get();
         } catch (const core::EUserError& e) {
             installer.reset();  // with the splash it may have taken

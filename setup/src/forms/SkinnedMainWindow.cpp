@@ -35,8 +35,8 @@ const std::wstring& ButtonLink(const core::TRInstallInfo& entry, int tag) {
     return *links[tag - 2];
 }
 
-// The name of the link button with this tag: "Image2" ... "Image5".
-std::wstring LinkImageName(int tag) { return L"Image" + std::to_wstring(tag); }
+// The names of the link buttons, tags 2 to 5.
+constexpr const wchar_t* kLinkImageNames[] = {L"Image2", L"Image3", L"Image4", L"Image5"};
 
 // A picture file of the Resource folder; bare names (no folder) against the working folder.
 std::wstring ResourceFile(const std::wstring& name) { return ResourceFolder() + name; }
@@ -131,7 +131,7 @@ void TFormMainV2::NameButtons() {
         const std::wstring& link = ButtonLink(entry, tag);
         const bool web = core::UpperAscii(link.substr(0, 4)) == L"HTTP";
         const std::wstring shown = web ? link : link.substr(link.find_last_of(L"\\/:") + 1);
-        ::SetWindowTextW(Image(LinkImageName(tag).c_str()).control,
+        ::SetWindowTextW(Image(kLinkImageNames[tag - 2]).control,
                          core::FormatDialogText(format, {shown.empty() ? link : shown}).c_str());
     }
 }
@@ -154,27 +154,42 @@ void TFormMainV2::SetVisible(TImage& image, bool visible) {
     Invalidate(image);
 }
 
+std::vector<TFormMainV2::TOpeningPicture> TFormMainV2::OpeningPictures() {
+    const core::TRInstallInfo entry = SkinnedEntry();
+    // The buttons' pictures in the system's language: the install button's
+    // decoration (Image10) from the start, not only after the install button
+    // was first hovered; a link button only where it has a link.
+    std::vector<TOpeningPicture> pictures = {{L"imgBackGrand", entry.BGImage, true},
+                                             {L"imgPrinter", entry.PrinterImage, true},
+                                             {L"imgMin", ResourceFile(L"min1.png"), true},
+                                             {L"imgClose", ResourceFile(L"Close1.png"), true},
+                                             {L"Image0", ButtonPictureFile(0, 1), false},
+                                             {L"Image1", ButtonPictureFile(1, 1), false},
+                                             {L"Image10", ButtonPictureFile(10, 1), false}};
+    for (int tag = 2; tag <= 5; ++tag)
+        if (!ButtonLink(entry, tag).empty()) pictures.push_back({kLinkImageNames[tag - 2], ButtonPictureFile(tag, 1), false});
+    return pictures;
+}
+
+void TFormMainV2::PreloadOpeningPictures() {
+    std::vector<std::wstring> files;
+    for (const TOpeningPicture& picture : OpeningPictures()) files.push_back(picture.file);
+    ui::PreloadPictureFiles(files, ui::ScreenDpi());
+}
+
 void TFormMainV2::FormCreate() {
     ::SetLayeredWindowAttributes(Handle(), kTransparentColor, 0, LWA_COLORKEY);
-    const core::TRInstallInfo entry = SkinnedEntry();
     // A picture missing here is an error shown by the window layer; the
     // steps after it are skipped and the design-time pictures stay.
-    LoadImage(Image(L"imgBackGrand"), entry.BGImage);
-    LoadImage(Image(L"imgPrinter"), entry.PrinterImage);
-    LoadImage(Image(L"imgMin"), ResourceFile(L"min1.png"));
-    LoadImage(Image(L"imgClose"), ResourceFile(L"Close1.png"));
-    ShowButtonNormalImage(Image(L"Image0"));
-    ShowButtonNormalImage(Image(L"Image1"));
-    // The install button's decoration in the same language from the start,
-    // not only after the install button was first hovered.
-    ShowButtonNormalImage(Image(L"Image10"));
-    for (int tag = 2; tag <= 5; ++tag) {
-        TImage& button = Image(LinkImageName(tag).c_str());
-        if (!ButtonLink(entry, tag).empty())
-            ShowButtonNormalImage(button);
+    for (const TOpeningPicture& picture : OpeningPictures()) {
+        if (picture.required)
+            LoadImage(Image(picture.image), picture.file);
         else
-            SetVisible(button, false);
+            TryLoadImage(Image(picture.image), picture.file);
     }
+    const core::TRInstallInfo entry = SkinnedEntry();
+    for (int tag = 2; tag <= 5; ++tag)
+        if (ButtonLink(entry, tag).empty()) SetVisible(Image(kLinkImageNames[tag - 2]), false);
 }
 
 void TFormMainV2::DpiChanged() {

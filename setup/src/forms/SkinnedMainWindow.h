@@ -22,6 +22,10 @@ public:
 
     explicit TFormMainV2(ui::TLazyForm<TFormManager>& manager);
 
+    // Starts reading the pictures the window opens with (for the screen's
+    // scale), so that they are read while the window is made.
+    static void PreloadOpeningPictures();
+
     void FormShow();
     void Image0Click();
     void Image1Click();
@@ -69,6 +73,13 @@ private:
     void Invalidate(const TImage& image);
 
     // Loads a picture file into the image; raises an error when it cannot be read.
+    // A picture the window opens with; without a required one the window is not whole.
+    struct TOpeningPicture {
+        const wchar_t* image;
+        std::wstring file;
+        bool required;
+    };
+    static std::vector<TOpeningPicture> OpeningPictures();
     void LoadImage(TImage& image, const std::wstring& file);
     // Loads it when it can be read; otherwise the image keeps its picture.
     bool TryLoadImage(TImage& image, const std::wstring& file);

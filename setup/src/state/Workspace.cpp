@@ -224,7 +224,8 @@ std::future<void> g_resourceCopy;
 // Set once the Resource copy is whole; g_strResourceDir is written before.
 std::atomic<bool> g_resourceCopied{false};
 
-std::wstring ResourceSource() { return win::ProgramFolder() + L"Resource"; }
+// The Resource folder beside the program, looked for once by ResLoad; empty without one.
+std::wstring g_resourceSource;
 
 void FillWorkspace(const std::wstring& languageResource) {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
@@ -256,6 +257,8 @@ void FillWorkspace(const std::wstring& languageResource) {
 
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     const std::wstring languageResource = L"RC_STRINGS_INI" + core::GetLangResourceSuffix(L"_", language, g_wSysLangID);
+    const std::wstring resource = win::ProgramFolder() + L"Resource";
+    if (win::DirectoryExists(resource)) g_resourceSource = resource;
     g_filling = std::async(std::launch::async, FillWorkspace, languageResource);
     try {
         if (LoadEntries() == TResLoadResult::SetupIniMissing) {
@@ -278,10 +281,10 @@ void AwaitWorkspace() {
 }
 
 void StartResourceCopy() noexcept {
-    if (g_resourceCopy.valid() || g_strTempDir.empty() || !win::DirectoryExists(ResourceSource())) return;
+    if (g_resourceCopy.valid() || g_strTempDir.empty() || g_resourceSource.empty()) return;
     const auto copy = [] {
         const std::wstring copied = g_strTempDir + L"\\Resource";
-        if (!win::CopyTree(ResourceSource(), copied)) {
+        if (!win::CopyTree(g_resourceSource, copied)) {
             const DWORD e = ::GetLastError();
             steplog::Write(L"The Resource folder could not be copied into the workspace (" + win::systemErrorText(e) +
                            L"); its pictures are read from the package.");
@@ -299,7 +302,7 @@ void StartResourceCopy() noexcept {
 
 std::wstring ResourceFolder() {
     if (g_resourceCopied.load(std::memory_order_acquire)) return g_strResourceDir;
-    return win::DirectoryExists(ResourceSource()) ? ResourceSource() + L"\\" : std::wstring();
+    return g_resourceSource.empty() ? std::wstring() : g_resourceSource + L"\\";
 }
 
 TResLoadResult LoadEntries() {

@@ -59,11 +59,6 @@ void RegisterFormClass(TFormKind kind, WNDPROC proc) {
     done = true;
 }
 
-int ScreenDpi() {
-    const win::WindowDC screen(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSX) : 96;
-    return dpi > 0 ? dpi : 96;
-}
 
 // The scaling calls of Windows 10 (1607 and later), bound once; older systems
 // have one DPI for every window, the screen's.
@@ -115,6 +110,12 @@ void ShowHandlerError(HWND hwnd, const std::wstring& text) noexcept {
 }  // namespace
 
 // --- creation ----------------------------------------------------------------
+
+int ScreenDpi() {
+    const win::WindowDC screen(nullptr);
+    const int dpi = screen ? ::GetDeviceCaps(screen.get(), LOGPIXELSX) : 96;
+    return dpi > 0 ? dpi : 96;
+}
 
 TForm::~TForm() {
     if (m_hwnd && ::IsWindow(m_hwnd)) {

@@ -202,6 +202,9 @@ private:
     int m_modalResult = mrNone;
 };
 
+// The DPI of the screen as the system gives it to a window made now.
+int ScreenDpi();
+
 // The program's application object: its main form, its standard error box
 // and its message loop.
 class TApplication {

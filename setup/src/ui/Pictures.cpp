@@ -1,10 +1,20 @@
-// Loading and drawing the windows' pictures. The imaging component is
-// reached through COM, bound at first use: the program does not load it at
-// start, and only a picture file needs it.
+// Loading and drawing the windows' pictures. PNG files are read here; other
+// files (and a PNG this reader refuses) go to the imaging component, reached
+// through COM and bound at first use: loading it and its libraries costs a
+// start more than reading every picture of a window.
 #include "ui/Pictures.h"
 
 #include <wincodec.h>
 
+#include <algorithm>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "core/PngImage.h"
+#include "win/Files.h"
 #include "win/Handle.h"
 #include "win/Process.h"
 
@@ -70,7 +80,7 @@ TPicture LoadBitmapResource(const wchar_t* name, int dpi) {
 
 namespace {
 
-TPicture DecodePictureFile(const std::wstring& path);
+std::optional<TPicture> DecodePictureFile(const std::wstring& path, bool pngOnly);
 
 // "Name.png" drawn at 150 %: "Name@1.5x.png"; at 200 %: "Name@2x.png".
 std::wstring ScaledFileName(const std::wstring& path, int scale) {
@@ -82,21 +92,90 @@ std::wstring ScaledFileName(const std::wstring& path, int scale) {
 
 }  // namespace
 
-TPicture LoadPictureFile(const std::wstring& path, int dpi) {
+namespace {
+
+// What LoadPictureFile gives for the path and DPI; with `pngOnly` nothing at
+// all where that would take the imaging component.
+std::optional<TPicture> LoadPicture(const std::wstring& path, int dpi, bool pngOnly) {
     const int scale = PictureScaleFor(dpi);
     if (scale != 100) {
-        TPicture scaled = DecodePictureFile(ScaledFileName(path, scale));
-        if (scaled) {
-            scaled.scale = scale;
+        std::optional<TPicture> scaled = DecodePictureFile(ScaledFileName(path, scale), pngOnly);
+        if (!scaled || *scaled) {
+            if (scaled) scaled->scale = scale;
             return scaled;
         }
     }
-    return DecodePictureFile(path);
+    return DecodePictureFile(path, pngOnly);
+}
+
+// Pictures read ahead on a thread of their own, each until LoadPictureFile
+// takes it for the same path and DPI (nothing where the thread left it to
+// the window's own thread).
+struct TPreloaded {
+    std::wstring path;
+    int dpi;
+    std::future<std::optional<TPicture>> picture;
+};
+std::mutex g_preloadLock;
+std::vector<TPreloaded> g_preloaded;
+std::future<void> g_preloading;
+
+std::optional<TPicture> TakePreloaded(const std::wstring& path, int dpi) {
+    std::future<std::optional<TPicture>> picture;
+    {
+        const std::lock_guard lock(g_preloadLock);
+        const auto it = std::find_if(g_preloaded.begin(), g_preloaded.end(),
+                                     [&](const TPreloaded& p) { return p.dpi == dpi && p.path == path; });
+        if (it == g_preloaded.end()) return std::nullopt;
+        picture = std::move(it->picture);
+        g_preloaded.erase(it);
+    }
+    return picture.get();
+}
+
+}  // namespace
+
+TPicture LoadPictureFile(const std::wstring& path, int dpi) {
+    if (std::optional<TPicture> preloaded = TakePreloaded(path, dpi)) return std::move(*preloaded);
+    return std::move(*LoadPicture(path, dpi, false));
+}
+
+void PreloadPictureFiles(const std::vector<std::wstring>& paths, int dpi) {
+    if (g_preloading.valid()) g_preloading.wait();  // one batch at a time
+    auto promises = std::make_shared<std::vector<std::promise<std::optional<TPicture>>>>(paths.size());
+    {
+        const std::lock_guard lock(g_preloadLock);
+        for (size_t i = 0; i < paths.size(); ++i) g_preloaded.push_back({paths[i], dpi, (*promises)[i].get_future()});
+    }
+    g_preloading = std::async(std::launch::async, [paths, dpi, promises] {
+        for (size_t i = 0; i < paths.size(); ++i) {
+            try {
+                (*promises)[i].set_value(LoadPicture(paths[i], dpi, true));
+            } catch (...) {
+                (*promises)[i].set_value(std::nullopt);  // the window's thread reads it itself
+            }
+        }
+    });
 }
 
 namespace {
 
-TPicture DecodePictureFile(const std::wstring& path) {
+// Read straight into the picture's own bitmap.
+TPicture DecodePng(std::string_view file) {
+    TPicture picture;
+    const bool read = core::DecodePng(file, kMaxSide, [&picture](uint32_t width, uint32_t height) -> uint8_t* {
+        void* bits = nullptr;
+        picture.bitmap = MakeSection(width, height, &bits);
+        picture.width = static_cast<int>(width);
+        picture.height = static_cast<int>(height);
+        return picture.bitmap ? static_cast<uint8_t*>(bits) : nullptr;
+    });
+    if (!read) return {};
+    picture.alpha = true;
+    return picture;
+}
+
+TPicture DecodeWithImagingComponent(const std::wstring& path) {
     const TComCalls& com = ComCalls();
     if (!com.coInitializeEx || !com.coCreateInstance) return {};
     // COM stays initialised on this thread for the rest of its life: pictures may be loaded again.
@@ -126,6 +205,18 @@ TPicture DecodePictureFile(const std::wstring& path) {
     picture.height = static_cast<int>(height);
     picture.alpha = true;
     return picture;
+}
+
+// A picture file, empty when it cannot be read; with `pngOnly`, nothing at
+// all for a file that only the imaging component could read.
+std::optional<TPicture> DecodePictureFile(const std::wstring& path, bool pngOnly) {
+    std::string bytes;
+    if (!win::ReadWholeFile(path, bytes)) return TPicture{};
+    if (core::IsPng(bytes)) {
+        if (TPicture picture = DecodePng(bytes)) return picture;
+    }
+    if (pngOnly) return std::nullopt;
+    return DecodeWithImagingComponent(path);
 }
 
 }  // namespace

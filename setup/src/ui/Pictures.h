@@ -1,9 +1,11 @@
 // Pictures of the windows: bitmap resources of the program, and picture
-// files in any format the Windows Imaging Component reads.
+// files: PNG read by the program, any other format the Windows Imaging
+// Component reads through it.
 #pragma once
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "win/Handle.h"
 
@@ -32,12 +34,17 @@ int PictureScaleFor(int dpi);
 // none of that name.
 TPicture LoadBitmapResource(const wchar_t* name, int dpi = 96);
 
-// A picture file (bitmap, icon, JPEG, GIF, PNG, TIFF, ...) through the
-// Windows Imaging Component, as 32-bit premultiplied pixels; empty when it
-// cannot be read, or when a side exceeds 8192 pixels. For a DPI above 96 the
+// A picture file (PNG, read here; bitmap, icon, JPEG, GIF, TIFF, ... through
+// the Windows Imaging Component), as 32-bit premultiplied pixels; empty when
+// it cannot be read, or when a side exceeds 8192 pixels. For a DPI above 96 the
 // file drawn at that scale beside it is taken where there is one:
 // "Name@1.5x.png" or "Name@2x.png" for "Name.png".
 TPicture LoadPictureFile(const std::wstring& path, int dpi = 96);
+// Starts reading these picture files for the DPI on a thread of their own,
+// for a window about to be made: LoadPictureFile takes each from there
+// (waiting for it), the same picture it would read itself. PNG files are
+// read ahead; any other is left to LoadPictureFile.
+void PreloadPictureFiles(const std::vector<std::wstring>& paths, int dpi);
 
 // Draws the picture at its own size at x, y; with alpha it is blended over what is there.
 void DrawPicture(HDC dc, const TPicture& picture, int x, int y);
