@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <future>
 #include <optional>
 
 #include "app/Console.h"
@@ -243,8 +244,9 @@ int Refuse(const core::UnattendedOptions& o, const std::wstring& text, int code)
 
 // A stopped spooler ends the run before anything is tried, in a sentence a
 // person can act on and with the system's own text in the log.
-bool SpoolerStopped(const core::UnattendedOptions& o, const std::wstring& sentence) {
-    const std::optional<unsigned long> code = SpoolerNotAnswering();
+// The spooler's answer (asked here, or before) told where it is none.
+bool SpoolerStopped(const core::UnattendedOptions& o, const std::wstring& sentence,
+                    std::optional<unsigned long> code = SpoolerNotAnswering()) {
     if (!code) return false;
     steplog::Write(L"The Print Spooler service does not answer: code " + CodeWithText(*code) + L".");
     Tell(o, core::FormatDialogText(sentence, {SpoolerAnswerText(*code)}), MB_ICONERROR);
@@ -454,12 +456,16 @@ int RunAction(const core::StartupOptions& options) {
     if (o.action == core::UnattendedAction::Detect)
         return LoadEntries() == TResLoadResult::SetupIniMissing ? SetupIniMissing() : Detect(o);
     if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) return SetupIniMissing();
+    // The spooler's first answer (its libraries loaded on the way) is asked
+    // while the workspace is filled.
+    std::future<std::optional<unsigned long>> spooler = std::async(std::launch::async, SpoolerNotAnswering);
     AwaitWorkspace();
     StartResourceCopy();
+    const std::optional<unsigned long> spoolerCode = spooler.get();
     if (o.action == core::UnattendedAction::List)
-        return SpoolerStopped(o, g_strInstaller.SpoolerNotRunning) ? kExitFailed : List(o);
+        return SpoolerStopped(o, g_strInstaller.SpoolerNotRunning, spoolerCode) ? kExitFailed : List(o);
     if (o.logFile.empty()) OpenInstallLog();
-    if (SpoolerStopped(o, g_strInstaller.SpoolerNotRunning)) return kExitFailed;
+    if (SpoolerStopped(o, g_strInstaller.SpoolerNotRunning, spoolerCode)) return kExitFailed;
     // Two installs (or removals) never run at once, interactive or not.
     TInstallMutex lock;
     switch (lock.TryAcquire()) {

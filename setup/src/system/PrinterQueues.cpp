@@ -130,6 +130,7 @@ bool PrinterDriverExists(const std::wstring& driverName) {
 }
 
 bool PortExists(const std::wstring& portName) {
+    if (portName.empty()) return false;  // no port has no name; the spooler is not asked
     return AnyEntry<PORT_INFO_2W>(
         [](BYTE* b, DWORD n, DWORD* needed, DWORD* count) { return ::EnumPortsW(nullptr, 2, b, n, needed, count); },
         [&](const PORT_INFO_2W& i) { return i.pPortName && portName == i.pPortName; });

@@ -1,6 +1,7 @@
 // Waits that keep the user-interface thread handling its messages.
 #include "ui/Waits.h"
 
+#include <atomic>
 #include <exception>
 #include <stdexcept>
 
@@ -16,15 +17,72 @@ struct TWork {
     std::exception_ptr error;
 };
 
-DWORD WINAPI WorkThread(LPVOID param) noexcept {
-    auto* w = static_cast<TWork*>(param);
+void RunWork(TWork& w) noexcept {
     try {
-        (*w->work)();
+        (*w.work)();
     } catch (...) {
-        w->error = std::current_exception();
+        w.error = std::current_exception();
     }
+}
+
+DWORD WINAPI WorkThread(LPVOID param) noexcept {
+    RunWork(*static_cast<TWork*>(param));
     return 0;
 }
+
+// The helper thread of RunPumping, kept for the next work: starting a
+// thread costs milliseconds (every library loaded is told of it), and an
+// install runs one blocking step after another. It ends with the program.
+class THelperThread {
+public:
+    ~THelperThread() {
+        if (!m_thread) return;
+        m_work = nullptr;  // the loop's sign to end
+        ::SetEvent(m_ready.get());
+        ::WaitForSingleObject(m_thread.get(), INFINITE);
+    }
+
+    // Runs the work there and waits for it as WaitPumping does; false
+    // (nothing run) while it runs other work, which a message handled
+    // during that work's wait can ask for, or when it cannot be started.
+    bool Run(TWork& w) {
+        if (m_busy.exchange(true)) return false;
+        if (!m_thread && !Start()) {
+            m_busy = false;
+            return false;
+        }
+        m_work = &w;
+        ::SetEvent(m_ready.get());
+        const HANDLE done = m_done.get();
+        WaitPumping(&done, 1);  // when this throws, the helper stays busy: later work gets threads of its own
+        m_busy = false;
+        return true;
+    }
+
+private:
+    bool Start() {
+        m_ready.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        m_done.reset(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!m_ready || !m_done) return false;
+        m_thread.reset(::CreateThread(nullptr, 0, &Loop, this, 0, nullptr));
+        return static_cast<bool>(m_thread);
+    }
+
+    static DWORD WINAPI Loop(LPVOID param) noexcept {
+        auto* self = static_cast<THelperThread*>(param);
+        for (;;) {
+            ::WaitForSingleObject(self->m_ready.get(), INFINITE);
+            TWork* w = self->m_work;
+            if (!w) return 0;
+            RunWork(*w);
+            ::SetEvent(self->m_done.get());
+        }
+    }
+
+    std::atomic<bool> m_busy{false};
+    TWork* m_work = nullptr;
+    win::KernelHandle m_ready, m_done, m_thread;
+};
 
 }  // namespace
 
@@ -71,6 +129,11 @@ void SleepPumping(DWORD ms) {
 
 void RunPumping(const std::function<void()>& work) {
     TWork w{&work, nullptr};
+    static THelperThread helper;
+    if (helper.Run(w)) {
+        if (w.error) std::rethrow_exception(w.error);
+        return;
+    }
     win::KernelHandle thread(::CreateThread(nullptr, 0, &WorkThread, &w, 0, nullptr));
     if (!thread) {
         const DWORD e = ::GetLastError();

@@ -20,7 +20,8 @@ size_t WaitPumping(const HANDLE* handles, size_t count);
 void SleepPumping(DWORD ms);
 
 // Runs `work` on a helper thread and waits for it as WaitPumping does; what
-// `work` raised is raised again here.
+// `work` raised is raised again here. One helper thread serves the calls
+// one after another; a call made while it is busy gets a thread of its own.
 void RunPumping(const std::function<void()>& work);
 
 }  // namespace ui
