@@ -254,7 +254,14 @@ TEST_F(Spooler, FindPrinterInfoTellsASharedDriver) {
     EXPECT_FALSE(shared);
 }
 
+// Many ports come and go here, and Wine's Local Port monitor lists them
+// without a lock: another process of the prefix listing ports meanwhile can
+// end with an access violation (seen: an install beside this test). So it
+// runs alone, in the test that sets ORV_PORT_LIST_TEST.
 TEST_F(Spooler, PortExistsWithALongPortList) {
+    wchar_t alone[8] = {};
+    if (::GetEnvironmentVariableW(L"ORV_PORT_LIST_TEST", alone, 8) == 0)
+        GTEST_SKIP() << "makes and deletes a hundred ports: runs alone, in the test that sets ORV_PORT_LIST_TEST";
     std::vector<std::wstring> added;
     for (int i = 0; i < 110; ++i) added.push_back(NewPort(L"C:\\orvandel-port-list-test-" + std::to_wstring(i) + L".prn"));
     for (const auto* port : {&added.front(), &added.back()}) {

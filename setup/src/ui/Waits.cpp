@@ -36,7 +36,9 @@ DWORD WINAPI WorkThread(LPVOID param) noexcept {
 class THelperThread {
 public:
     ~THelperThread() {
-        if (!m_thread) return;
+        // Work left running (its wait failed) is not waited for: the
+        // program's end stops it.
+        if (!m_thread || m_busy) return;
         m_work = nullptr;  // the loop's sign to end
         ::SetEvent(m_ready.get());
         ::WaitForSingleObject(m_thread.get(), INFINITE);
