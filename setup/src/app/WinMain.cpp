@@ -85,12 +85,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
         std::unique_ptr<ui::TForm> installer;
         ui::TForm* mainForm = nullptr;
-        // The spooler's first answer (its libraries loaded on the way) is the
-        // slowest question of the start: it is asked while the windows are made.
-        std::future<std::optional<unsigned long>> spooler = std::async(std::launch::async, SpoolerNotAnswering);
+        std::future<std::optional<unsigned long>> spooler;
         try {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
             if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
+            // The spooler's first answer (its libraries loaded on the way) is the
+            // slowest question of the start: it is asked while the first window
+            // is made. Not before: loading them holds the loader, which the
+            // start's own calls wait for.
+            spooler = std::async(std::launch::async, SpoolerNotAnswering);
             UseLanguageErrorTitle();
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
