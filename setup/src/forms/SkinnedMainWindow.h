@@ -72,7 +72,6 @@ private:
     RECT PlaceOf(const TImage& image) const;
     void Invalidate(const TImage& image);
 
-    // Loads a picture file into the image; raises an error when it cannot be read.
     // A picture the window opens with; without a required one the window is not whole.
     struct TOpeningPicture {
         const wchar_t* image;
@@ -80,6 +79,7 @@ private:
         bool required;
     };
     static std::vector<TOpeningPicture> OpeningPictures();
+    // Loads a picture file into the image; raises an error when it cannot be read.
     void LoadImage(TImage& image, const std::wstring& file);
     // Loads it when it can be read; otherwise the image keeps its picture.
     bool TryLoadImage(TImage& image, const std::wstring& file);
