@@ -59,7 +59,6 @@ void RegisterFormClass(TFormKind kind, WNDPROC proc) {
     done = true;
 }
 
-
 // The scaling calls of Windows 10 (1607 and later), bound once; older systems
 // have one DPI for every window, the screen's.
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
