@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cwctype>
+#include <optional>
+#include <vector>
 
 #include "SpoolerTestEnv.h"
 #include "core/DeviceId.h"
@@ -25,6 +27,68 @@ const DEVMODEW& DevMode(const TPrinterInfo2& info) {
 std::wstring Lower(std::wstring s) {
     std::transform(s.begin(), s.end(), s.begin(), [](wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); });
     return s;
+}
+
+// How a spooler enumeration is read: once into a buffer of the usual size,
+// again only when the spooler names a larger one (each call costs what the
+// sizing call alone would). A scripted spooler: the size its data needs at
+// each call, and the error of a call that cannot be answered at all.
+TEST(SpoolerBytes, AsksOnceWhenTheDataFitsAndAgainOnlyForMore) {
+    struct Case {
+        const char* name;
+        std::vector<DWORD> sizes;  // what the data needs at each call (the last repeats)
+        DWORD refusal;             // an error other than a small buffer; 0: none
+        std::optional<DWORD> got;  // the bytes read, or nothing
+        std::vector<DWORD> offered;  // the buffer size of each call made
+    };
+    const Case cases[] = {
+        {"fits the usual buffer", {700}, 0, 700, {16384}},
+        {"nothing to return", {0}, 0, 0, {16384}},
+        {"larger than the usual buffer", {40000}, 0, 40000, {16384, 40000}},
+        {"grew between the calls", {40000, 50000}, 0, 50000, {16384, 40000, 50000}},
+        {"refused", {700}, ERROR_ACCESS_DENIED, std::nullopt, {16384}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DWORD> offered;
+        const auto bytes = win::SpoolerBytes([&](BYTE* b, DWORD n, DWORD* needed) -> BOOL {
+            const DWORD size = c.sizes[std::min(offered.size(), c.sizes.size() - 1)];
+            offered.push_back(n);
+            if (c.refusal) {
+                ::SetLastError(c.refusal);
+                return FALSE;
+            }
+            *needed = size;
+            if (n < size) {
+                ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+                return FALSE;
+            }
+            std::fill(b, b + size, static_cast<BYTE>(0x5A));
+            return TRUE;
+        });
+        EXPECT_EQ(offered, c.offered);
+        ASSERT_EQ(bytes.has_value(), c.got.has_value());
+        if (!bytes) {
+            EXPECT_EQ(::GetLastError(), c.refusal);  // the spooler's error stays
+            continue;
+        }
+        EXPECT_EQ(bytes->size(), *c.got);
+        EXPECT_TRUE(std::all_of(bytes->begin(), bytes->end(), [](BYTE v) { return v == 0x5A; }));
+    }
+}
+
+// A spooler that says its buffer is too small without asking for more is
+// not asked again and again.
+TEST(SpoolerBytes, ASpoolerThatAsksForNoMoreIsNotAskedAgain) {
+    int calls = 0;
+    const auto bytes = win::SpoolerBytes([&](BYTE*, DWORD n, DWORD* needed) -> BOOL {
+        ++calls;
+        *needed = n;
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    });
+    EXPECT_FALSE(bytes);
+    EXPECT_EQ(calls, 1);
 }
 
 class Spooler : public testing::Test {

@@ -28,19 +28,27 @@ inline PrinterHandle OpenPrinterHandle(const wchar_t* name, PRINTER_DEFAULTSW* d
     return h;
 }
 
-// The spooler's usual two calls: `call(buffer, size, &needed)` first without a
-// buffer to learn the size, then into a buffer of that size (again if the data
-// grew in between). Empty when the spooler fails for any other reason; an
-// empty vector when there is nothing to return. The last error is the spooler's.
+// A spooler record or list: `call(buffer, size, &needed)` first into a
+// buffer of a usual size, and again into one of the size the spooler names
+// when that is too small (again if the data grew in between). Each call of
+// the spooler costs what the sizing call alone would (under the in-process
+// spooler a port list loads every port monitor), so the usual case asks once.
+// Holds exactly the bytes the spooler gave; empty when there is nothing to
+// return; nothing when the spooler fails for any other reason. The last
+// error is the spooler's.
 template <typename Call>
 std::optional<std::vector<BYTE>> SpoolerBytes(Call call) {
+    constexpr DWORD kUsualSize = 16 * 1024;
+    std::vector<BYTE> buffer(kUsualSize);
     DWORD needed = 0;
-    if (call(nullptr, 0, &needed)) return std::vector<BYTE>{};
-    std::vector<BYTE> buffer;
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return std::nullopt;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (call(buffer.data(), static_cast<DWORD>(buffer.size()), &needed)) {
+            // Shrinking keeps the storage the records point into.
+            if (needed < buffer.size()) buffer.resize(needed);
+            return buffer;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= buffer.size()) return std::nullopt;
         buffer.assign(needed, 0);
-        if (call(buffer.data(), needed, &needed)) return buffer;
     }
     return std::nullopt;
 }

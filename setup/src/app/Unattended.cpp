@@ -457,11 +457,12 @@ int RunAction(const core::StartupOptions& options) {
         return LoadEntries() == TResLoadResult::SetupIniMissing ? SetupIniMissing() : Detect(o);
     if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) return SetupIniMissing();
     // The spooler's first answer (its libraries loaded on the way) is asked
-    // while the workspace is filled.
-    std::future<std::optional<unsigned long>> spooler = std::async(std::launch::async, SpoolerNotAnswering);
+    // here while the workspace's thread fills it: a thread of its own would
+    // cost its start, and nothing else waits.
+    const std::optional<unsigned long> spoolerCode = SpoolerNotAnswering();
+    // No window of the installer's own: the Resource folder's pictures are not
+    // needed, so no copy of them is made.
     AwaitWorkspace();
-    StartResourceCopy();
-    const std::optional<unsigned long> spoolerCode = spooler.get();
     if (o.action == core::UnattendedAction::List)
         return SpoolerStopped(o, g_strInstaller.SpoolerNotRunning, spoolerCode) ? kExitFailed : List(o);
     if (o.logFile.empty()) OpenInstallLog();
@@ -485,6 +486,8 @@ int RunAction(const core::StartupOptions& options) {
             steplog::Write(L"The install that held the lock before ended without letting it go (it crashed or was ended).");
         break;
     }
+    // Its first blocking step comes after the checks: the thread starts meanwhile.
+    ui::StartHelperThread();
     return o.action == core::UnattendedAction::Remove ? Remove(o) : Install(o);
 }
 

@@ -227,7 +227,9 @@ std::atomic<bool> g_resourceCopied{false};
 // The Resource folder beside the program, looked for once by ResLoad; empty without one.
 std::wstring g_resourceSource;
 
-void FillWorkspace(const std::wstring& languageResource) {
+// `derEr`: the package's USB printer library, named by the caller (finding
+// the program's folder here would wait while another thread loads a library).
+void FillWorkspace(const std::wstring& languageResource, const std::wstring& derEr) {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
     if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
@@ -245,7 +247,6 @@ void FillWorkspace(const std::wstring& languageResource) {
     ExtractResource(L"BRIDGE64EXE", g_strBridge64Exe, TStored::Packed);
     // The package's USB printer library is loaded late and the package folder
     // may be open to the user: the copy made now is the one that is loaded.
-    const std::wstring derEr = win::ProgramFolder() + L"DER_ER.DLL";
     if (win::FileExists(derEr) && !::CopyFileW(derEr.c_str(), (g_strTempDir + L"\\DER_ER.DLL").c_str(), TRUE)) {
         const DWORD e = ::GetLastError();
         throw EStartupError(L"Cannot copy " + derEr + L":\r\n" + win::systemErrorText(e));
@@ -257,9 +258,10 @@ void FillWorkspace(const std::wstring& languageResource) {
 
 TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
     const std::wstring languageResource = L"RC_STRINGS_INI" + core::GetLangResourceSuffix(L"_", language, g_wSysLangID);
-    const std::wstring resource = win::ProgramFolder() + L"Resource";
-    if (win::DirectoryExists(resource)) g_resourceSource = resource;
-    g_filling = std::async(std::launch::async, FillWorkspace, languageResource);
+    const std::wstring folder = win::ProgramFolder();
+    if (win::DirectoryExists(folder + L"Resource")) g_resourceSource = folder + L"Resource";
+    RunningOnWine();  // answered here for the workspace's thread, which would wait for the loader
+    g_filling = std::async(std::launch::async, FillWorkspace, languageResource, folder + L"DER_ER.DLL");
     try {
         if (LoadEntries() == TResLoadResult::SetupIniMissing) {
             AwaitWorkspace();

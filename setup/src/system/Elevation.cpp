@@ -50,9 +50,14 @@ bool IsElevated() {
 }
 
 bool RunningOnWine() {
-    // Wine's own export; the system's ntdll never has it.
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+    // Asked of the loader once (the answer never changes, and the loader
+    // keeps a caller waiting while another thread loads a library). Wine's
+    // own export; the system's ntdll never has it.
+    static const bool wine = [] {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+    }();
+    return wine;
 }
 
 std::wstring CurrentUserSid() {

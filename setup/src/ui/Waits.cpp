@@ -44,6 +44,15 @@ public:
         ::WaitForSingleObject(m_thread.get(), INFINITE);
     }
 
+    // Starts the thread ahead of its first work; false when it cannot be started.
+    bool Prepare() {
+        if (m_thread) return true;
+        if (m_busy.exchange(true)) return false;
+        const bool started = Start();
+        m_busy = false;
+        return started;
+    }
+
     // Runs the work there and waits for it as WaitPumping does; false
     // (nothing run) while it runs other work, which a message handled
     // during that work's wait can ask for, or when it cannot be started.
@@ -129,10 +138,20 @@ void SleepPumping(DWORD ms) {
     }
 }
 
+namespace {
+
+THelperThread& Helper() {
+    static THelperThread helper;
+    return helper;
+}
+
+}  // namespace
+
+void StartHelperThread() noexcept { Helper().Prepare(); }
+
 void RunPumping(const std::function<void()>& work) {
     TWork w{&work, nullptr};
-    static THelperThread helper;
-    if (helper.Run(w)) {
+    if (Helper().Run(w)) {
         if (w.error) std::rethrow_exception(w.error);
         return;
     }

@@ -24,4 +24,9 @@ void SleepPumping(DWORD ms);
 // one after another; a call made while it is busy gets a thread of its own.
 void RunPumping(const std::function<void()>& work);
 
+// Starts RunPumping's helper thread ahead of its first work, for a caller
+// that has other work to do meanwhile (a thread's start costs milliseconds);
+// where it cannot be started, the first work starts it, as without this.
+void StartHelperThread() noexcept;
+
 }  // namespace ui
