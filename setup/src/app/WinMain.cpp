@@ -5,7 +5,6 @@
 #include <delayimp.h>
 
 #include <cstdlib>
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -85,20 +84,30 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         ui::TLazyForm<TFormManager> manager([] { return std::make_unique<TFormManager>(); });
         std::unique_ptr<ui::TForm> installer;
         ui::TForm* mainForm = nullptr;
-        std::future<std::optional<unsigned long>> spooler;
         try {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
             if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
-            // The spooler's first answer (its libraries loaded on the way) is the
-            // slowest question of the start: it is asked while the first window
-            // is made. Not before: loading them holds the loader, which the
-            // start's own calls wait for.
-            spooler = std::async(std::launch::async, SpoolerNotAnswering);
-            UseLanguageErrorTitle();
+            // Entry 0 chooses the installer window: the skinned one, or the classic one.
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
             const bool skinned = first.ViewMode == 2;
-            // Entry 0 chooses the installer window: the skinned one, or the classic one.
+            // The skinned window's pictures are read on a thread meanwhile.
+            if (skinned) TFormMainV2::PreloadOpeningPictures();
+            // The spooler's first answer (its libraries loaded on the way) comes
+            // before any window is made: a window made beside that loading
+            // waits for the loader all the same, and a thread of its own would
+            // cost its start.
+            const std::optional<unsigned long> spoolerCode = SpoolerNotAnswering();
+            UseLanguageErrorTitle();
+            // Without the spooler no window here could do anything: none is made.
+            if (const std::optional<unsigned long> code = spoolerCode) {
+                AwaitWorkspace();
+                OpenInstallLog();
+                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
+                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
+                ResUnload();
+                return 1;
+            }
             std::unique_ptr<TfrmWelcome> splash;
             const auto makeInstaller = [&] {
                 if (skinned) {
@@ -110,27 +119,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
                 }
                 installer->Create();
             };
-            // The first window a person sees is made while the spooler is
-            // asked and the workspace filled, and shown once neither has
-            // anything to tell. The maker's splash comes first, and the
-            // classic window is made behind it; the skinned window's pictures
-            // are read while it is made.
+            // The first window a person sees is made while the workspace is
+            // filled, and shown once it is whole. The maker's splash comes
+            // first, and the classic window is made behind it.
             if (!options.managerMode && !skinned && TFormMain::GreetsWithSplash()) {
                 splash = TFormMain::MakeSplash();
             } else {
-                if (skinned) TFormMainV2::PreloadOpeningPictures();
                 makeInstaller();
-            }
-            // Without the spooler no window here could do anything: none is shown.
-            if (const std::optional<unsigned long> code = spooler.get()) {
-                splash.reset();
-                installer.reset();
-                AwaitWorkspace();
-                OpenInstallLog();
-                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
-                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
-                ResUnload();
-                return 1;
             }
             AwaitWorkspace();
             if (splash) {
