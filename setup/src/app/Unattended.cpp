@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include <future>
 #include <optional>
 
 #include "app/Console.h"
