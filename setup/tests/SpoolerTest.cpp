@@ -66,10 +66,11 @@ TEST(SpoolerBytes, AsksOnceWhenTheDataFitsAndAgainOnlyForMore) {
             std::fill(b, b + size, static_cast<BYTE>(0x5A));
             return TRUE;
         });
+        const DWORD error = ::GetLastError();
         EXPECT_EQ(offered, c.offered);
         ASSERT_EQ(bytes.has_value(), c.got.has_value());
         if (!bytes) {
-            EXPECT_EQ(::GetLastError(), c.refusal);  // the spooler's error stays
+            EXPECT_EQ(error, c.refusal);  // the spooler's error stays
             continue;
         }
         EXPECT_EQ(bytes->size(), *c.got);
