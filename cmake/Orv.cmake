@@ -53,6 +53,26 @@ include(GoogleTest)
 # ORV_WINE32 says how this machine runs 32-bit programs: "native" or
 # "emulated" (qemu user-mode emulation) runs the 32-bit tests one by one in
 # both prefixes; "none" runs none of them.
+# The Wine prefixes this flavour's tests run in, of those asked for (64 and
+# 32 when none are): a 32-bit prefix runs only 32-bit programs, and the
+# 32-bit flavour runs in none where this machine runs no 32-bit programs.
+function(orv_wine_prefixes var)
+  set(asked ${ARGN})
+  if(NOT asked)
+    set(asked 64 32)
+  endif()
+  set(prefixes "")
+  if(NOT (ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32 MATCHES "^(native|emulated)$"))
+    foreach(p IN LISTS asked)
+      if(p STREQUAL "32" AND NOT ORV_FLAVOUR STREQUAL "i686")
+        continue()
+      endif()
+      list(APPEND prefixes ${p})
+    endforeach()
+  endif()
+  set(${var} ${prefixes} PARENT_SCOPE)
+endfunction()
+
 function(orv_add_gtest target)
   cmake_parse_arguments(A "" "RESOURCE_LOCK" "LABELS;PREFIXES" ${ARGN})
   orv_use_gtest()
@@ -64,22 +84,16 @@ function(orv_add_gtest target)
       PROPERTIES LABELS "${labels}")
     return()
   endif()
-  if(NOT A_PREFIXES)
-    set(A_PREFIXES 64 32)
-  endif()
   set(extra "")
   if(A_RESOURCE_LOCK)
     set(extra RESOURCE_LOCK ${A_RESOURCE_LOCK})
   endif()
-  if(ORV_FLAVOUR STREQUAL "i686" AND NOT ORV_WINE32 MATCHES "^(native|emulated)$")
+  orv_wine_prefixes(prefixes ${A_PREFIXES})
+  if(NOT prefixes)
     message(STATUS "${target}: built, not registered (32-bit programs: ${ORV_WINE32})")
     return()
   endif()
-  foreach(p IN LISTS A_PREFIXES)
-    # A 32-bit prefix runs only 32-bit programs.
-    if(p STREQUAL "32" AND NOT ORV_FLAVOUR STREQUAL "i686")
-      continue()
-    endif()
+  foreach(p IN LISTS prefixes)
     gtest_discover_tests(${target}
       TEST_PREFIX "${ORV_FLAVOUR}.wine${p}."
       DISCOVERY_MODE PRE_TEST
