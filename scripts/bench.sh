@@ -31,16 +31,20 @@ esac
 # The release package's install against the floor program, each build with
 # the device-install library of its own bitness.
 package=$(ls -d "$build"/package/*/ | head -n 1)
-install_bench() {  # build folder, device-install library
-  "$src/scripts/wine-run.sh" "$1/setup/install_bench.exe" "$(winpath "${package%/}")" "$(winpath "$1/setup/setup.exe")" \
-    "$(winpath "$1/setup/install_floor.exe")" "$(winpath "$2")" "${3:-9}" || echo "(the install benchmark failed)"
+install_bench() {  # build folder, device-install library, then the floor's probe options
+  local dir=$1 dll=$2
+  shift 2
+  "$src/scripts/wine-run.sh" "$dir/setup/install_bench.exe" "$(winpath "${package%/}")" "$(winpath "$dir/setup/setup.exe")" \
+    "$(winpath "$dir/setup/install_floor.exe")" "$(winpath "$dll")" 9 "$@" || echo "(the install benchmark failed)"
 }
 echo "== the install against its floor (64-bit build)"
 install_bench "$build/x86_64" "$build/x86_64/devsetup/devsetup64.dll"
 case $("$src/scripts/wine-run.sh" --wine32-mode) in
 native)
-  echo "== the install against its floor (32-bit build, the shipped one, under WOW64; its probe goes through the bridge, the floor's does not)"
-  install_bench "$build/i686" "$build/i686/devsetup/devsetup.dll" ;;
+  # Under WOW64 the probe goes through the 64-bit bridge, the floor's too.
+  echo "== the install against its floor (32-bit build, the shipped one, under WOW64, the probe through the bridge)"
+  install_bench "$build/i686" "$build/i686/devsetup/devsetup.dll" \
+    "/bridge:$(winpath "$build/x86_64/bridge64/bridge64.exe")" "/dll64:$(winpath "$build/x86_64/devsetup/devsetup64.dll")" ;;
 esac
 if [ -f "$x64/manager_bench.exe" ]; then
   echo "== the manager's list rebuilds and the listing against the same system work (64-bit build)"

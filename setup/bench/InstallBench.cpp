@@ -125,10 +125,19 @@ std::wstring StagingFolder() {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 5) {
-        std::fwprintf(stderr, L"usage: install_bench PACKAGE_DIR SETUP_EXE FLOOR_EXE DEVSETUP_DLL [RUNS]\n");
+        std::fwprintf(stderr,
+                      L"usage: install_bench PACKAGE_DIR SETUP_EXE FLOOR_EXE DEVSETUP_DLL [RUNS]"
+                      L" [/bridge:BRIDGE_EXE /dll64:DEVSETUP64_DLL]\n");
         return 2;
     }
-    const int runs = argc > 5 ? _wtoi(argv[5]) : 9;
+    int runs = 9;
+    std::wstring floorProbe;  // how the floor probes: in this process, or through the bridge
+    for (int i = 5; i < argc; ++i) {
+        if (argv[i][0] == L'/')
+            floorProbe += L" \"" + std::wstring(argv[i]) + L"\"";
+        else
+            runs = _wtoi(argv[i]);
+    }
     testenv::TempFolder pkg, logs;
     win::CopyTree(argv[1], pkg.Path());
     ::CopyFileW(argv[2], (pkg.Path() + L"\\setup.exe").c_str(), FALSE);
@@ -140,7 +149,7 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring installArgs = L"/install:\"" + std::wstring(kPrinter) + L"\" /quiet /log:\"" + setupLog + L"\"";
     const std::wstring floorArgs = L"\"" + pkg.Path() + L"\\" + kDriverDir + L"\" \"" + staging + L"\" " + kInf +
                                    L" \"" + kPrinter + L"\" " + kHwid + L" " + kPort + L" \"" + dll + L"\" \"" +
-                                   floorLog + L"\" " + kForm + L" /default";
+                                   floorLog + L"\" " + kForm + L" /default" + floorProbe;
     // Before each install the printer is absent again: no queue, no driver, nothing staged.
     const auto absent = [&] {
         // Quiet: "There is no printer named ..." where there is none to remove.

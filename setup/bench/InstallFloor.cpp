@@ -5,6 +5,12 @@
 // installer's format, so the same steps can be compared.
 //
 //   install_floor DRIVER_DIR STAGING_DIR INF PRINTER HWID PORT DEVSETUP_DLL LOG [FORM] [/default]
+//                 [/bridge:BRIDGE_EXE /dll64:DEVSETUP64_DLL]
+//
+// With /bridge: the probe goes through the 64-bit bridge, as a 32-bit
+// installer's must on 64-bit Windows (an exchange file beside the bridge,
+// the bridge started hidden and detached and waited for, its answer read
+// back); the INF is still registered by the library in this process.
 #include <windows.h>
 #include <winspool.h>
 
@@ -51,19 +57,56 @@ std::string Ansi(const std::wstring& text) {
 
 std::wstring Quoted(const std::wstring& s) { return L"\"" + s + L"\""; }
 
+// The value of an option `/name:value` among the arguments from `first`, or empty.
+std::wstring Option(int argc, wchar_t** argv, int first, const std::wstring& name) {
+    for (int i = first; i < argc; ++i)
+        if (std::wstring arg = argv[i]; arg.rfind(name, 0) == 0) return arg.substr(name.size());
+    return {};
+}
+
+// The probe through the bridge: its answer, or 1067 when it gave none.
+DWORD ProbeThroughBridge(const std::wstring& bridge, const std::wstring& dll64, const std::wstring& hwid,
+                         const std::wstring& inf) {
+    const std::wstring folder = bridge.substr(0, bridge.find_last_of(L'\\'));
+    wchar_t exchange[MAX_PATH + 1] = {};
+    if (!::GetTempFileNameW(folder.c_str(), L"tmp", 0, exchange)) return 1067;
+    ::WritePrivateProfileStringW(L"Data", L"Flag", L"4", exchange);
+    std::wstring command = Quoted(bridge) + L" /Handle 0 /Dll " + Quoted(dll64) + L" /Inf " + Quoted(inf) +
+                           L" /HWID " + hwid + L" /FindHWID " + Quoted(exchange);
+    STARTUPINFOW si{sizeof si};
+    si.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
+    si.wShowWindow = SW_HIDE;
+    PROCESS_INFORMATION pi{};
+    DWORD code = 1067;
+    if (::CreateProcessW(bridge.c_str(), command.data(), nullptr, nullptr, TRUE, DETACHED_PROCESS, nullptr,
+                         folder.c_str(), &si, &pi)) {
+        ::WaitForSingleObject(pi.hProcess, INFINITE);
+        ::CloseHandle(pi.hThread);
+        ::CloseHandle(pi.hProcess);
+        wchar_t answer[256] = {};
+        ::GetPrivateProfileStringW(L"Data", L"Ret", L"1067", answer, 255, exchange);
+        code = static_cast<DWORD>(std::wcstoull(answer, nullptr, 10));
+    }
+    ::DeleteFileW(exchange);
+    return code;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 9) {
         std::fwprintf(
             stderr,
-            L"usage: install_floor DRIVER_DIR STAGING_DIR INF PRINTER HWID PORT DEVSETUP_DLL LOG [FORM] [/default]\n");
+            L"usage: install_floor DRIVER_DIR STAGING_DIR INF PRINTER HWID PORT DEVSETUP_DLL LOG [FORM] [/default]"
+            L" [/bridge:BRIDGE_EXE /dll64:DEVSETUP64_DLL]\n");
         return 2;
     }
     const std::wstring driverDir = argv[1], staging = argv[2], inf = argv[3], printer = argv[4], hwid = argv[5],
                        port = argv[6], dll = argv[7];
-    const std::wstring form = argc > 9 && std::wcscmp(argv[9], L"/default") != 0 ? argv[9] : L"";
-    const bool setDefault = std::wcscmp(argv[argc - 1], L"/default") == 0;
+    const std::wstring form = argc > 9 && argv[9][0] != L'/' ? argv[9] : L"";
+    bool setDefault = false;
+    for (int i = 9; i < argc; ++i) setDefault = setDefault || std::wcscmp(argv[i], L"/default") == 0;
+    const std::wstring bridge = Option(argc, argv, 9, L"/bridge:"), dll64 = Option(argc, argv, 9, L"/dll64:");
     g_log = _wfopen(argv[8], L"ab");
     if (!g_log) return 3;
     Log(L"Floor program started.");
@@ -85,7 +128,9 @@ int wmain(int argc, wchar_t** argv) {
     Log(L"Driver package staged and registered: " + oemInf);
 
     // The probe: the printer is absent.
-    const DWORD code = isInline(nullptr, Ansi(hwid).c_str(), Ansi(oemInf).c_str(), 4 /*non-interactive*/);
+    const DWORD code = bridge.empty()
+                           ? isInline(nullptr, Ansi(hwid).c_str(), Ansi(oemInf).c_str(), 4 /*non-interactive*/)
+                           : ProbeThroughBridge(bridge, dll64, hwid, oemInf);
     Log(L"Probe: code " + std::to_wstring(code));
 
     // The queue made by the system printer UI.
