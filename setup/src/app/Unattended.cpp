@@ -454,7 +454,9 @@ int RunAction(const core::StartupOptions& options) {
     // Detection writes nothing: no workspace, no language file, no log of its own.
     if (o.action == core::UnattendedAction::Detect)
         return LoadEntries() == TResLoadResult::SetupIniMissing ? SetupIniMissing() : Detect(o);
-    if (ResLoad(options.language, !o.quiet) == TResLoadResult::SetupIniMissing) return SetupIniMissing();
+    // The install log, unless /log: names another or nothing is logged (/list).
+    const bool installLog = o.logFile.empty() && o.action != core::UnattendedAction::List;
+    if (ResLoad(options.language, {!o.quiet, installLog}) == TResLoadResult::SetupIniMissing) return SetupIniMissing();
     // The spooler's first answer (its libraries loaded on the way) is asked
     // here while the workspace's thread fills it: a thread of its own would
     // cost its start, and nothing else waits.
@@ -464,7 +466,6 @@ int RunAction(const core::StartupOptions& options) {
     AwaitWorkspace();
     if (o.action == core::UnattendedAction::List)
         return SpoolerStopped(o, g_strInstaller.SpoolerNotRunning, spoolerCode) ? kExitFailed : List(o);
-    if (o.logFile.empty()) OpenInstallLog();
     if (SpoolerStopped(o, g_strInstaller.SpoolerNotRunning, spoolerCode)) return kExitFailed;
     // Two installs (or removals) never run at once, interactive or not.
     TInstallMutex lock;

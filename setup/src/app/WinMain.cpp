@@ -101,8 +101,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             UseLanguageErrorTitle();
             // Without the spooler no window here could do anything: none is made.
             if (const std::optional<unsigned long> code = spoolerCode) {
-                AwaitWorkspace();
-                OpenInstallLog();
+                AwaitWorkspace();  // and with it the install log
                 steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
                 ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
                 ResUnload();
@@ -127,12 +126,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
             } else {
                 makeInstaller();
             }
-            AwaitWorkspace();
+            AwaitWorkspace();  // and the install log, for a user to send to support
             if (splash) {
                 splash->Show(SW_SHOW);
                 ::UpdateWindow(splash->Handle());
             }
-            OpenInstallLog();  // for a user to send to support
             if (!installer) makeInstaller();
             // In manager mode the manager is the main window (it lists the
             // spooler's queues and the workspace's USB library's ports); the

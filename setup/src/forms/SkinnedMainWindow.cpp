@@ -97,6 +97,8 @@ void TFormMainV2::CreateControls() {
     // The image buttons are button controls, made in the order Tab visits
     // them: install, printer ports, the links from top to bottom, then
     // minimise and close, which stand where a title bar's buttons would.
+    // Each is made with its name (one call fewer per button than naming it after).
+    const core::TRInstallInfo entry = SkinnedEntry();
     for (const wchar_t* name :
          {L"Image1", L"Image0", L"Image2", L"Image3", L"Image4", L"Image5", L"imgMin", L"imgClose"}) {
         TImage& image = Image(name);
@@ -104,7 +106,8 @@ void TFormMainV2::CreateControls() {
                        : name == std::wstring_view(L"imgClose") ? IDC_SKIN_BTN_CLOSE
                                                                 : IDC_SKIN_BTN_FIRST + image.tag;
         const RECT& r = image.bounds;
-        image.control = AddControl({name, core::TControlKind::Other, L"BUTTON", L"",
+        const std::wstring caption = ButtonName(image, entry);
+        image.control = AddControl({name, core::TControlKind::Other, L"BUTTON", caption.c_str(),
                                     WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW | BS_NOTIFY, static_cast<int>(r.left),
                                     static_cast<int>(r.top), static_cast<int>(r.right - r.left),
                                     static_cast<int>(r.bottom - r.top), id});
@@ -112,28 +115,23 @@ void TFormMainV2::CreateControls() {
     }
     for (const TImage& image : m_images)
         if (!image.button) AddComponent(image.name, core::TControlKind::Other);
-    NameButtons();
 }
 
-void TFormMainV2::NameButtons() {
+std::wstring TFormMainV2::ButtonName(const TImage& image, const core::TRInstallInfo& entry) {
     // Each button is named for what it does: the language file's name, a
     // link by what it opens (its file's name or its web address).
     const auto text = [](const wchar_t* key, const wchar_t* fallback) {
         return g_LangOptions.GetOptionString(kTextSection, key, fallback);
     };
-    ::SetWindowTextW(Image(L"Image0").control, text(L"Image0", L"Printer ports").c_str());
-    ::SetWindowTextW(Image(L"Image1").control, text(L"Image1", L"Install").c_str());
-    ::SetWindowTextW(Image(L"imgMin").control, text(L"imgMin", L"Minimize").c_str());
-    ::SetWindowTextW(Image(L"imgClose").control, text(L"imgClose", L"Close").c_str());
-    const core::TRInstallInfo entry = SkinnedEntry();
-    const std::wstring format = text(L"OpenLink", L"Open %s");
-    for (int tag = 2; tag <= 5; ++tag) {
-        const std::wstring& link = ButtonLink(entry, tag);
-        const bool web = core::UpperAscii(link.substr(0, 4)) == L"HTTP";
-        const std::wstring shown = web ? link : link.substr(link.find_last_of(L"\\/:") + 1);
-        ::SetWindowTextW(Image(kLinkImageNames[tag - 2]).control,
-                         core::FormatDialogText(format, {shown.empty() ? link : shown}).c_str());
-    }
+    const std::wstring_view name = image.name;
+    if (name == L"Image0") return text(L"Image0", L"Printer ports");
+    if (name == L"Image1") return text(L"Image1", L"Install");
+    if (name == L"imgMin") return text(L"imgMin", L"Minimize");
+    if (name == L"imgClose") return text(L"imgClose", L"Close");
+    const std::wstring& link = ButtonLink(entry, image.tag);
+    const bool web = core::UpperAscii(link.substr(0, 4)) == L"HTTP";
+    const std::wstring shown = web ? link : link.substr(link.find_last_of(L"\\/:") + 1);
+    return core::FormatDialogText(text(L"OpenLink", L"Open %s"), {shown.empty() ? link : shown});
 }
 
 TFormMainV2::TImage& TFormMainV2::Image(const wchar_t* name) {

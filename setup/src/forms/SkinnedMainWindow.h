@@ -65,8 +65,8 @@ private:
     TImage& Image(const wchar_t* name);
     TImage* ButtonOf(HWND control);
     void SetVisible(TImage& image, bool visible);
-    // Names the button controls for screen readers, in the user's language.
-    void NameButtons();
+    // The name of an image button for screen readers, in the user's language.
+    static std::wstring ButtonName(const TImage& image, const core::TRInstallInfo& entry);
     // The topmost visible button under a point of the client area, or null.
     TImage* ButtonAt(POINT at);
     RECT PlaceOf(const TImage& image) const;

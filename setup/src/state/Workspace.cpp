@@ -229,7 +229,9 @@ std::wstring g_resourceSource;
 
 // `derEr`: the package's USB printer library, named by the caller (finding
 // the program's folder here would wait while another thread loads a library).
-void FillWorkspace(const std::wstring& languageResource, const std::wstring& derEr) {
+// The install log is opened here too (`openLog`): nothing is written to it
+// before the workspace is whole, and the first window need not wait for it.
+void FillWorkspace(const std::wstring& languageResource, const std::wstring& derEr, bool openLog) {
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
     if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
@@ -252,21 +254,23 @@ void FillWorkspace(const std::wstring& languageResource, const std::wstring& der
         throw EStartupError(L"Cannot copy " + derEr + L":\r\n" + win::systemErrorText(e));
     }
     SetDerErFolder(g_strTempDir);
+    if (openLog) OpenInstallLog();
 }
 
 }  // namespace
 
-TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni) {
+TResLoadResult ResLoad(const std::wstring& language, TResLoadOptions options) {
     const std::wstring languageResource = L"RC_STRINGS_INI" + core::GetLangResourceSuffix(L"_", language, g_wSysLangID);
     const std::wstring folder = win::ProgramFolder();
     if (win::DirectoryExists(folder + L"Resource")) g_resourceSource = folder + L"Resource";
     RunningOnWine();  // answered here for the workspace's thread, which would wait for the loader
-    g_filling = std::async(std::launch::async, FillWorkspace, languageResource, folder + L"DER_ER.DLL");
+    g_filling = std::async(std::launch::async, FillWorkspace, languageResource, folder + L"DER_ER.DLL",
+                           options.openInstallLog);
     try {
         if (LoadEntries() == TResLoadResult::SetupIniMissing) {
             AwaitWorkspace();
             const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
-            if (reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
+            if (options.reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
             return TResLoadResult::SetupIniMissing;
         }
         // The same bytes the workspace's language file gets, read where they lie.

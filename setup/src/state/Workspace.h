@@ -13,15 +13,21 @@ public:
 
 enum class TResLoadResult { Ready, SetupIniMissing };
 
+struct TResLoadOptions {
+    bool reportMissingIni = true;  // a missing Setup.Ini is told in a box
+    bool openInstallLog = true;    // the install log is the step log once the workspace is whole
+};
+
 // Begins the workspace on a thread of its own (the folder, the language
 // file, the helper binaries and a copy of the package's DER_ER.DLL, which is
-// loaded from there) and loads Setup.Ini and the language file meanwhile,
-// the latter from the program's own copy of it. Raises EStartupError or
-// core::EConfigError (the workspace's own error first, waited for); a
-// missing Setup.Ini has been reported to the user (with `reportMissingIni`)
-// when SetupIniMissing comes back. The workspace's paths are there once
-// AwaitWorkspace has returned.
-TResLoadResult ResLoad(const std::wstring& language, bool reportMissingIni = true);
+// loaded from there; then, with `openInstallLog`, the install log is opened)
+// and loads Setup.Ini and the language file meanwhile, the latter from the
+// program's own copy of it. Raises EStartupError or core::EConfigError (the
+// workspace's own error first, waited for); a missing Setup.Ini has been
+// reported to the user (with `reportMissingIni`) when SetupIniMissing comes
+// back. The workspace's paths, and the log, are there once AwaitWorkspace
+// has returned.
+TResLoadResult ResLoad(const std::wstring& language, TResLoadOptions options = {});
 // Waits until the workspace that ResLoad began holds its files; raises its
 // EStartupError. Returns at once after the first call.
 void AwaitWorkspace();
@@ -44,7 +50,7 @@ TResLoadResult LoadEntries();
 // /log:), beside the workspaces in the folder that holds them (protected
 // like them in an elevated run); ResLoad has made that folder.
 std::wstring InstallLogPath();
-// Opens that log for the step log.
+// Opens that log for the step log (ResLoad does, unless told not to).
 void OpenInstallLog();
 // Deletes the workspace, best effort, once nothing is written into it any more.
 void ResUnload();
