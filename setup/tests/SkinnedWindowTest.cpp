@@ -462,6 +462,23 @@ TEST_F(SkinnedWindow, AWebLinkIsOpenedWithoutACheck) {
     EXPECT_FALSE(box) << box->text;
 }
 
+// Without the Print Spooler service the picture-drawn window never shows
+// (it is made while the spooler is asked): the box says why, and the
+// program ends, its workspace gone.
+TEST_F(SkinnedWindow, AStoppedSpoolerIsToldAndTheWindowNeverShows) {
+    EnvSwitch stopped(L"ORV_STANDIN_FAULTS", L"NoSpooler");
+    TSkinnedRun run;
+    const auto box = run.Box();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->text.rfind(L"The Print Spooler service is not running, so no printer can be installed", 0), 0u)
+        << win::toUtf8(box->text);
+    EXPECT_EQ(testenv::FindTopWindow({run.Pid(), kSkinClass}), nullptr) << "the window came";
+    TSkinnedRun::Press(*box, IDOK);
+    EXPECT_EQ(run.Process().WaitExit(10000), 1u);
+    EXPECT_EQ(testenv::FindTopWindow({run.Pid(), kSkinClass, L"", false, true}), nullptr) << "a window was left";
+    EXPECT_EQ(run.Workspace(), L"");
+}
+
 // With the background picture missing, the error is shown and start-up goes
 // on: the window keeps its own pictures from there, all four link buttons
 // included, even those whose link is empty.

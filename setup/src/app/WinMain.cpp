@@ -86,27 +86,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
         ui::TForm* mainForm = nullptr;
         try {
             // A missing Setup.Ini has been reported; the program ends as after any failed start.
-            if (ResLoad(options.language) == TResLoadResult::SetupIniMissing) return 1;
+            // The spooler's first answer (its libraries loaded on the way) is
+            // asked by the workspace's thread while the first window is made.
+            if (ResLoad(options.language, {.askSpooler = true}) == TResLoadResult::SetupIniMissing) return 1;
             // Entry 0 chooses the installer window: the skinned one, or the classic one.
             TRInstallInfo first;
             g_InstallInfos.GetInstallInfo(0, first);
             const bool skinned = first.ViewMode == 2;
             // The skinned window's pictures are read on a thread meanwhile.
             if (skinned) TFormMainV2::PreloadOpeningPictures();
-            // The spooler's first answer (its libraries loaded on the way) comes
-            // before any window is made: a window made beside that loading
-            // waits for the loader all the same, and a thread of its own would
-            // cost its start.
-            const std::optional<unsigned long> spoolerCode = SpoolerNotAnswering();
             UseLanguageErrorTitle();
-            // Without the spooler no window here could do anything: none is made.
-            if (const std::optional<unsigned long> code = spoolerCode) {
-                AwaitWorkspace();  // and with it the install log
-                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
-                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
-                ResUnload();
-                return 1;
-            }
             std::unique_ptr<TfrmWelcome> splash;
             const auto makeInstaller = [&] {
                 if (skinned) {
@@ -127,6 +116,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int showCommand) {
                 makeInstaller();
             }
             AwaitWorkspace();  // and the install log, for a user to send to support
+            // Without the spooler no window here could do anything: none is
+            // shown (one made already goes unseen).
+            if (const std::optional<unsigned long> code = SpoolerAnswerAtStart()) {
+                installer.reset();
+                splash.reset();
+                steplog::Write(L"The Print Spooler service does not answer: code " + std::to_wstring(*code) + L".");
+                ShowStartupError(core::FormatDialogText(g_strInstaller.SpoolerNotRunning, {SpoolerAnswerText(*code)}));
+                ResUnload();
+                return 1;
+            }
             if (splash) {
                 splash->Show(SW_SHOW);
                 ::UpdateWindow(splash->Handle());

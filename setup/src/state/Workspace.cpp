@@ -20,6 +20,7 @@
 #include "system/Elevation.h"
 #include "system/Packed.h"
 #include "system/Restart.h"
+#include "system/SpoolerCheck.h"
 #include "system/StepLog.h"
 #include "system/UsbPort.h"
 #include "win/Files.h"
@@ -227,11 +228,18 @@ std::atomic<bool> g_resourceCopied{false};
 // The Resource folder beside the program, looked for once by ResLoad; empty without one.
 std::wstring g_resourceSource;
 
+// The spooler's first answer, asked by the workspace's thread (ResLoad's `askSpooler`).
+std::optional<unsigned long> g_spoolerAnswer;
+
 // `derEr`: the package's USB printer library, named by the caller (finding
 // the program's folder here would wait while another thread loads a library).
-// The install log is opened here too (`openLog`): nothing is written to it
-// before the workspace is whole, and the first window need not wait for it.
-void FillWorkspace(const std::wstring& languageResource, const std::wstring& derEr, bool openLog) {
+// The install log is opened here too: nothing is written to it before the
+// workspace is whole, and the first window need not wait for it. The
+// spooler is asked first: its libraries load while the window's thread
+// makes its first window, which comes no later for it (measured), instead
+// of before that window is begun.
+void FillWorkspace(const std::wstring& languageResource, const std::wstring& derEr, TResLoadOptions options) {
+    if (options.askSpooler) g_spoolerAnswer = SpoolerNotAnswering();
     ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_BELOW_NORMAL);
     g_strTempDir = CreateWorkspace(GetWorkspaceRoot());
     if (!win::ForceDirectories(g_strTempDir + L"\\Lang")) {
@@ -254,7 +262,7 @@ void FillWorkspace(const std::wstring& languageResource, const std::wstring& der
         throw EStartupError(L"Cannot copy " + derEr + L":\r\n" + win::systemErrorText(e));
     }
     SetDerErFolder(g_strTempDir);
-    if (openLog) OpenInstallLog();
+    if (options.openInstallLog) OpenInstallLog();
 }
 
 }  // namespace
@@ -264,10 +272,9 @@ TResLoadResult ResLoad(const std::wstring& language, TResLoadOptions options) {
     const std::wstring folder = win::ProgramFolder();
     if (win::DirectoryExists(folder + L"Resource")) g_resourceSource = folder + L"Resource";
     RunningOnWine();  // answered here for the workspace's thread, which would wait for the loader
-    g_filling = std::async(std::launch::async, FillWorkspace, languageResource, folder + L"DER_ER.DLL",
-                           options.openInstallLog);
+    g_filling = std::async(std::launch::async, FillWorkspace, languageResource, folder + L"DER_ER.DLL", options);
     try {
-        if (LoadEntries() == TResLoadResult::SetupIniMissing) {
+        if (LoadEntries(folder) == TResLoadResult::SetupIniMissing) {
             AwaitWorkspace();
             const std::wstring text = L"配置文件（" + g_strSetupIni + L"）不存在，程序將退出！";
             if (options.reportMissingIni) ::MessageBoxW(nullptr, text.c_str(), L"出錯了", MB_OK | MB_ICONERROR);
@@ -285,6 +292,8 @@ TResLoadResult ResLoad(const std::wstring& language, TResLoadOptions options) {
 void AwaitWorkspace() {
     if (g_filling.valid()) g_filling.get();
 }
+
+std::optional<unsigned long> SpoolerAnswerAtStart() { return g_spoolerAnswer; }
 
 void StartResourceCopy() noexcept {
     if (g_resourceCopy.valid() || g_strTempDir.empty() || g_resourceSource.empty()) return;
@@ -311,12 +320,14 @@ std::wstring ResourceFolder() {
     return g_resourceSource.empty() ? std::wstring() : g_resourceSource + L"\\";
 }
 
-TResLoadResult LoadEntries() {
+TResLoadResult LoadEntries() { return LoadEntries(win::ProgramFolder()); }
+
+TResLoadResult LoadEntries(const std::wstring& programFolder) {
     g_iWinVer = GetWindowsVersion();
     g_bWow64 = IsWow64();
     g_strSetupIni = FullPathInWorkingDirectory(L"Setup.Ini");
     if (!win::FileExists(g_strSetupIni)) return TResLoadResult::SetupIniMissing;
-    LoadInstallInfos(g_InstallInfos, g_strSetupIni, {win::ProgramFolder(), g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
+    LoadInstallInfos(g_InstallInfos, g_strSetupIni, {programFolder, g_iWinVer, core::GetLangKeySuffix(g_wSysLangID)});
     return TResLoadResult::Ready;
 }
 

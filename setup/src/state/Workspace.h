@@ -1,6 +1,7 @@
 // Start-up and shutdown of the installer: the per-run workspace, the
 // extracted files and the two configuration files.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "core/UserError.h"
@@ -16,21 +17,27 @@ enum class TResLoadResult { Ready, SetupIniMissing };
 struct TResLoadOptions {
     bool reportMissingIni = true;  // a missing Setup.Ini is told in a box
     bool openInstallLog = true;    // the install log is the step log once the workspace is whole
+    bool askSpooler = false;       // the workspace's thread asks for the spooler's first answer
 };
 
-// Begins the workspace on a thread of its own (the folder, the language
-// file, the helper binaries and a copy of the package's DER_ER.DLL, which is
-// loaded from there; then, with `openInstallLog`, the install log is opened)
-// and loads Setup.Ini and the language file meanwhile, the latter from the
-// program's own copy of it. Raises EStartupError or core::EConfigError (the
-// workspace's own error first, waited for); a missing Setup.Ini has been
-// reported to the user (with `reportMissingIni`) when SetupIniMissing comes
-// back. The workspace's paths, and the log, are there once AwaitWorkspace
-// has returned.
+// Begins the workspace on a thread of its own (with `askSpooler` the
+// spooler's first answer first, its libraries loaded on the way; then the
+// folder, the language file, the helper binaries and a copy of the
+// package's DER_ER.DLL, which is loaded from there; then, with
+// `openInstallLog`, the install log is opened) and loads Setup.Ini and the
+// language file meanwhile, the latter from the program's own copy of it.
+// Raises EStartupError or core::EConfigError (the workspace's own error
+// first, waited for); a missing Setup.Ini has been reported to the user
+// (with `reportMissingIni`) when SetupIniMissing comes back. The
+// workspace's paths, the log and the spooler's answer are there once
+// AwaitWorkspace has returned.
 TResLoadResult ResLoad(const std::wstring& language, TResLoadOptions options = {});
 // Waits until the workspace that ResLoad began holds its files; raises its
 // EStartupError. Returns at once after the first call.
 void AwaitWorkspace();
+// After AwaitWorkspace, where ResLoad asked the spooler: the code of a
+// spooler that did not answer, nothing when it did.
+std::optional<unsigned long> SpoolerAnswerAtStart();
 // Copies the Resource folder beside the program into the workspace, on a
 // thread of its own: the start calls it once its first window is on the
 // screen. A copy that fails is logged and the pictures are read from the
@@ -43,8 +50,9 @@ std::wstring ResourceFolder();
 
 // Only what reads the install entries: the Windows version and Setup.Ini,
 // without a workspace or anything else written (ResLoad ends with it).
-// Raises core::EConfigError.
+// Raises core::EConfigError. `programFolder`: as win::ProgramFolder gives it.
 TResLoadResult LoadEntries();
+TResLoadResult LoadEntries(const std::wstring& programFolder);
 
 // The step log of interactive installs (and of unattended ones without
 // /log:), beside the workspaces in the folder that holds them (protected
