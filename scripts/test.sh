@@ -41,9 +41,14 @@ export ORV_WINE_PREFIX=$build/wine/prefix64
 # beside it in the same prefix (sharing its spooler and desktop) gets in its
 # way. So a failed test runs once more, and the tests that passed only then
 # are named at the end (their first run's output is above, as for any failure).
+# Two tests at a time by default (JOBS sets another number): the Wine tests
+# of a prefix share its spooler, Program Files and desktop, and more of them
+# side by side (the same test of both flavours in the 64-bit prefix, two
+# installs of one model) see each other's queues and ports.
+jobs=${JOBS:-$(( $(nproc) < 2 ? 1 : 2 ))}
 log=$build/ctest.log
 set +e
-ctest --test-dir "$build/native" --output-on-failure --repeat until-pass:2 -j"${JOBS:-$(nproc)}" "$@" 2>&1 | tee "$log"
+ctest --test-dir "$build/native" --output-on-failure --repeat until-pass:2 -j"$jobs" "$@" 2>&1 | tee "$log"
 rc=${PIPESTATUS[0]}
 set -e
 failed_once=$(sed -n 's/^ *[0-9/]* *Test *#[0-9]*: \([^ ]*\) \.*\*\*\*\(Failed\|Timeout\|Exception\).*/\1/p' "$log" | sort -u)
