@@ -158,7 +158,8 @@ std::vector<std::wstring> PreloadSystemLibraries(std::initializer_list<const wch
     return missing;
 }
 
-int RunCMD(const std::wstring& commandLine, std::vector<std::wstring>& output) {
+int RunCMD(const std::wstring& commandLine, std::vector<std::wstring>& output,
+           const std::function<void()>& whileRunning) {
     FileHandle readEnd, writeEnd;
     KernelHandle readDone(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!readDone || !CreateOutputPipe(readEnd, writeEnd)) return -1;
@@ -173,6 +174,7 @@ int RunCMD(const std::wstring& commandLine, std::vector<std::wstring>& output) {
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return -2;
     KernelHandle process(pi.hProcess), thread(pi.hThread);
+    if (whileRunning) whileRunning();
 
     // The write end stays open here until the end, so the pipe never reports
     // its end: the process ending is what ends the wait.

@@ -115,8 +115,20 @@ TEST(RunCMD, CapturesWhatTheCommandWrites) {
 
 TEST(RunCMD, MissingProgramAddsNothing) {
     std::vector<std::wstring> output{L"kept"};
-    EXPECT_EQ(win::RunCMD(L"orvandel-no-such-program-here.exe /x", output), -2);
+    int calls = 0;
+    EXPECT_EQ(win::RunCMD(L"orvandel-no-such-program-here.exe /x", output, [&] { ++calls; }), -2);
     EXPECT_EQ(output, std::vector<std::wstring>{L"kept"});
+    EXPECT_EQ(calls, 0) << "work meant for while it runs was done without it";
+}
+
+// The caller's work is done once, while the program runs: before the
+// output it writes at its end has been read.
+TEST(RunCMD, WorkWhileTheProgramRuns) {
+    std::vector<std::wstring> output;
+    std::vector<size_t> outputSeen;
+    EXPECT_EQ(win::RunCMD(Fixture(L"say late 300"), output, [&] { outputSeen.push_back(output.size()); }), 1);
+    EXPECT_EQ(outputSeen, std::vector<size_t>{0});
+    EXPECT_EQ(Joined(output), L"late");
 }
 
 TEST(RunCMD, EndsWithTheProcessNotWithItsChildren) {

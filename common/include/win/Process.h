@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -46,7 +47,9 @@ F GetProc(HMODULE module, const char* name) noexcept {
 // until the process ends. Each read of output becomes one item of `output`,
 // and one more (empty) item ends the list.
 // Result: -1 pipe not created, -2 process not started, 0 ran without output,
-// 1 ran and output was captured.
-int RunCMD(const std::wstring& commandLine, std::vector<std::wstring>& output);
+// 1 ran and output was captured. `whileRunning`, when given, is called once
+// the process has started, before its output is read and its end waited for.
+int RunCMD(const std::wstring& commandLine, std::vector<std::wstring>& output,
+           const std::function<void()>& whileRunning = nullptr);
 
 }  // namespace win

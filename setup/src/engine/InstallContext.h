@@ -88,5 +88,6 @@ struct TInstallOutcome {
     DWORD LastErrorCode = 0;                   // the code the failure handler reports
     std::wstring StagingFailure;               // why the driver files could not be staged, when they could not
     bool AfterRunOpened = false;               // the entry's follow-up was opened already (once an install)
+    std::optional<bool> DefaultPortApplies;    // EntryPortApplies of the entry's DefaultPort, when looked up already
     TInstallJournal Journal;                   // kept over the retries of one install
 };

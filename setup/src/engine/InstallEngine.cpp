@@ -251,7 +251,11 @@ void TInstallEngine::InstallSteps() {
     if (!m_outcome.OnlineInstall && !installFinish) {
         m_steps.Log(L"Offline install on port " + port + L".");
         TUIAddPrinterResult added;
-        m_steps.Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port}); });
+        // The port the queue's settings will want is looked for while the
+        // printer UI runs (a port list costs milliseconds; that run makes no
+        // port: its own exists already).
+        const auto lookUpDefaultPort = [&] { m_outcome.DefaultPortApplies = EntryPortApplies(entry.DefaultPort); };
+        m_steps.Blocking([&] { added = UIAddPrinter({entry.PrinterName, *inf, port, lookUpDefaultPort}); });
         // Queues the printer UI made are the install's, also where they are not the one it wanted.
         std::vector<std::wstring>& created = m_outcome.Journal.QueuesCreated;
         for (const std::wstring& queue : added.NewQueues)

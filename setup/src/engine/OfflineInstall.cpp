@@ -61,7 +61,7 @@ TUIAddPrinterResult UIAddPrinter(const TUIAddPrinterRequest& request) {
 
     std::vector<std::wstring> output;
     steplog::Write(L"Printer UI: " + command);
-    if (win::RunCMD(command, output) < 0) {
+    if (win::RunCMD(command, output, request.WhileRunning) < 0) {
         steplog::Write(L"The printer UI could not be run.");
         return result;
     }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ struct TUIAddPrinterRequest {
     std::wstring PrinterName;
     std::wstring InfPath;
     std::wstring PortName;
+    std::function<void()> WhileRunning;  // work of the caller's done while the printer UI runs
 };
 
 struct TUIAddPrinterResult {

@@ -56,7 +56,8 @@ void TOutcomeHandlers::InstallSuccPrompt() {
 
     m_host.RestoreControls();
 
-    const bool defaultPortWanted = EntryPortApplies(entry.DefaultPort);
+    const bool defaultPortWanted =
+        m_outcome.DefaultPortApplies ? *m_outcome.DefaultPortApplies : EntryPortApplies(entry.DefaultPort);
     // An administrator's port for the offline install stays the queue's port.
     const bool adminPort = !m_ctx.OfflinePort.empty() && !m_outcome.OnlineInstall;
     const std::wstring chosenPort =
