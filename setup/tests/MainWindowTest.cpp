@@ -434,8 +434,11 @@ TEST_F(MainWindow, ALateReportTakesTheInstallLockToo) {
     TInstallerRun::Press(*installed, IDOK);
     ASSERT_TRUE(run.Idle());
 
-    TInstallMutex other;  // as another installer holds it
-    ASSERT_EQ(other.TryAcquire(), TInstallMutex::TState::Held);
+    // The window takes input again a moment before its install lets go of
+    // the lock (the last box is closed inside the install); then another
+    // installer takes it.
+    TInstallMutex other;
+    ASSERT_TRUE(WaitFor([&] { return other.TryAcquire() == TInstallMutex::TState::Held; }, 5000));
     ::PostMessageW(run.Main(), devsetup::WM_INSTALL_SUCCEEDED, 0, 0);
     const auto busy = run.Box();
     ASSERT_TRUE(busy);
