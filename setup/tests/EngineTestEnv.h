@@ -106,7 +106,11 @@ struct SpoolerCleanup {
     std::vector<std::wstring> queues, drivers;
     ~SpoolerCleanup() {
         for (const auto& q : queues) spoolertest::DeleteQueue(q);
-        for (auto d : drivers) ::DeletePrinterDriverW(nullptr, nullptr, d.data());
+        // In each environment: a 32-bit test's own is the 32-bit one, but
+        // the 64-bit bridge's stand-in adds the model's 64-bit driver.
+        for (auto d : drivers)
+            for (std::wstring environment : {L"Windows x64", L"Windows NT x86"})
+                ::DeletePrinterDriverW(nullptr, environment.data(), d.data());
     }
 };
 
