@@ -38,8 +38,13 @@ protected:
     void TearDown() override {
         if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
         for (const auto& folder : m_staged) win::DeleteTree(folder);
-        // The install records of the sample's models: the next test starts without them.
-        for (const wchar_t* model : kModels) DeleteInstallRecord(model);
+        // The staged copies and install records of the sample's models: the
+        // next test starts without them (an install that failed after
+        // staging leaves its copy, registered here or not).
+        for (const wchar_t* model : kModels) {
+            win::DeleteTree(DriverStagingFolder(L"Orvandel", model));
+            DeleteInstallRecord(model);
+        }
     }
 
     static void DeleteInstallRecord(const std::wstring& model) {
