@@ -547,6 +547,11 @@ TEST_F(MainWindow, AnEntryThatChecksOnlineFirstShowsTheSearchingWindow) {
     EXPECT_FALSE(::IsWindowVisible(run.Main()));
     EXPECT_EQ(::GetWindow(searching, GW_OWNER), run.Main());
     // By keyboard: Tab goes between its two buttons; Enter on Cancel closes it, which lets the install go on.
+    // A person presses Tab once the window has the focus (under emulation it takes it a moment after it shows).
+    ASSERT_TRUE(WaitFor([&] {
+        HWND focus = FocusOf(searching);
+        return focus && ::GetAncestor(focus, GA_ROOT) == searching;
+    }, 5000));
     std::set<int> visited;
     for (int i = 0; i < 2; ++i) visited.insert(::GetDlgCtrlID(TabOn(searching)));
     EXPECT_EQ(visited, (std::set<int>{kSearchAgainId, kSearchCancelId}));
