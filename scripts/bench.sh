@@ -16,16 +16,16 @@ shipped=$build/i686/setup/setup.exe
 # of the same bitness. The 64-bit build runs the same sources.
 echo "== 64-bit build of setup.exe"
 x64=$build/x86_64/setup
-"$src/scripts/wine-run.sh" "$x64/startup_bench.exe" "$(winpath "$x64/minimal_window.exe")" "$(winpath "$shipped")"
+"$src/scripts/wine-run.sh" "$x64/startup_bench.exe" "$(winpath "$x64/minimal_window.exe")" "$(winpath "$x64/startup_floor.exe")" "$(winpath "$shipped")"
 case $("$src/scripts/wine-run.sh" --wine32-mode) in
 native)
   echo "== 32-bit build of setup.exe (the shipped one), under WOW64"
   x86=$build/i686/setup
-  "$src/scripts/wine-run.sh" "$x86/startup_bench.exe" "$(winpath "$x86/minimal_window.exe")" "$(winpath "$shipped")" ;;
+  "$src/scripts/wine-run.sh" "$x86/startup_bench.exe" "$(winpath "$x86/minimal_window.exe")" "$(winpath "$x86/startup_floor.exe")" "$(winpath "$shipped")" ;;
 emulated)
   echo "== 32-bit build of setup.exe (the shipped one), under WOW64, emulated: not the target figure"
   x86=$build/i686/setup
-  "$src/scripts/wine-run.sh" "$x86/startup_bench.exe" "$(winpath "$x86/minimal_window.exe")" "$(winpath "$shipped")" 3 ;;
+  "$src/scripts/wine-run.sh" "$x86/startup_bench.exe" "$(winpath "$x86/minimal_window.exe")" "$(winpath "$x86/startup_floor.exe")" "$(winpath "$shipped")" 3 ;;
 *) echo "== 32-bit build of setup.exe: not run (this machine cannot run 32-bit programs)" ;;
 esac
 # The release package's install against the floor program, each build with

@@ -2,6 +2,9 @@
 // package (and on its skinned variant) until its first window a person sees
 // (the classic window's splash, the skinned window), beside the same for a
 // program that only shows a window, and the size of the shipped setup.exe.
+// The start-up floor (a program that does only what must come before the
+// installer's first window) is timed beside them: what of the ratio is the
+// platform's, and what the installer adds.
 #include <windows.h>
 
 #include <algorithm>
@@ -22,7 +25,8 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
     return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-constexpr wchar_t kClassicClass[] = L"OrvandelSetupForm", kSkinnedClass[] = L"OrvandelSetupLayered";
+constexpr wchar_t kClassicClass[] = L"OrvandelSetupForm", kSkinnedClass[] = L"OrvandelSetupLayered",
+                  kMinimalClass[] = L"MinimalWindow", kFloorClass[] = L"StartupFloor";
 
 // A window a person sees: visible and not fully transparent (the classic
 // window is shown transparent and fades in after the maker's splash).
@@ -35,10 +39,11 @@ bool Painted(HWND w) {
 
 // Milliseconds until the program's first window a person sees, or -1
 // (looked for every millisecond); the window of class `mainClass` ends it.
-double TimeToWindow(const std::wstring& exe, const std::wstring& dir, const wchar_t* mainClass = kClassicClass) {
+double TimeToWindow(const std::wstring& exe, const std::wstring& dir, const wchar_t* mainClass,
+                    const std::wstring& args = L"") {
     LARGE_INTEGER start, shown;
     QueryPerformanceCounter(&start);
-    setuptest::SetupRun run(exe, L"", dir);
+    setuptest::SetupRun run(exe, args, dir);
     HWND w = nullptr;
     for (DWORD waited = 0; !w && waited < 30000; ++waited) {
         for (HWND candidate : testenv::FindTopWindows({run.ProcessId(), L""}))
@@ -63,11 +68,12 @@ long long FileSize(const std::wstring& path) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc < 3) {
-        fwprintf(stderr, L"usage: startup_bench MINIMAL_EXE SHIPPED_SETUP_EXE [RUNS]\n");
+    if (argc < 4) {
+        fwprintf(stderr, L"usage: startup_bench MINIMAL_EXE FLOOR_EXE SHIPPED_SETUP_EXE [RUNS]\n");
         return 2;
     }
-    const int runs = argc > 3 ? _wtoi(argv[3]) : 9;
+    const std::wstring minimal = argv[1], floor = argv[2];
+    const int runs = argc > 4 ? _wtoi(argv[4]) : 9;
     setuptest::TempFolder pkg, skinnedPkg;
     setuptest::MakePackage(pkg.Path());
     const std::wstring setup = pkg.Path() + L"\\setup.exe";
@@ -76,25 +82,43 @@ int wmain(int argc, wchar_t** argv) {
     win::CopyTree(testenv::WinePath(ORV_SKINNED_SAMPLE_DIR), skinnedPkg.Path());
     const std::wstring skinned = skinnedPkg.Path() + L"\\setup.exe";
 
-    TimeToWindow(argv[1], pkg.Path());  // warm the file cache and Wine's server for each
-    TimeToWindow(setup, pkg.Path());
-    TimeToWindow(skinned, skinnedPkg.Path(), kSkinnedClass);
-    std::vector<double> setupMs, skinnedMs, minimalMs;
-    for (int i = 0; i < runs; ++i) {
-        minimalMs.push_back(TimeToWindow(argv[1], pkg.Path()));
-        setupMs.push_back(TimeToWindow(setup, pkg.Path()));
-        skinnedMs.push_back(TimeToWindow(skinned, skinnedPkg.Path(), kSkinnedClass));
-    }
+    // Each program in turn, so a slower spell of the machine falls on all of them.
+    struct TProgram {
+        std::wstring exe, dir, args;
+        const wchar_t* mainClass;
+        std::vector<double> ms;
+    };
+    TProgram programs[] = {{minimal, pkg.Path(), L"", kMinimalClass, {}},
+                           {floor, pkg.Path(), L"", kFloorClass, {}},
+                           {setup, pkg.Path(), L"", kClassicClass, {}},
+                           {floor, pkg.Path(), L"/skinned", kFloorClass, {}},
+                           {skinned, skinnedPkg.Path(), L"", kSkinnedClass, {}}};
+    for (TProgram& p : programs) TimeToWindow(p.exe, p.dir, p.mainClass, p.args);  // warm the file cache and Wine's server
+    for (int i = 0; i < runs; ++i)
+        for (TProgram& p : programs) p.ms.push_back(TimeToWindow(p.exe, p.dir, p.mainClass, p.args));
     // The best run shows what the program costs on a quiet machine; the median how it fares among other work.
-    const double s = Median(setupMs), k = Median(skinnedMs), m = Median(minimalMs);
-    const double sBest = Best(setupMs), kBest = Best(skinnedMs), mBest = Best(minimalMs);
-    const long long shipped = FileSize(argv[2]);
+    const auto& [minimalRuns, floorRuns, setupRuns, skinnedFloorRuns, skinnedRuns] = programs;
+    const double m = Median(minimalRuns.ms), mBest = Best(minimalRuns.ms);
+    const double f = Median(floorRuns.ms), fBest = Best(floorRuns.ms);
+    const double s = Median(setupRuns.ms), sBest = Best(setupRuns.ms);
+    const double kf = Median(skinnedFloorRuns.ms), kfBest = Best(skinnedFloorRuns.ms);
+    const double k = Median(skinnedRuns.ms), kBest = Best(skinnedRuns.ms);
+    const long long shipped = FileSize(argv[3]);
     wprintf(L"start-up to the first window seen, under Wine, %d runs:   median      best\n", runs);
     wprintf(L"  setup.exe on the sample package        %8.1f ms %8.1f ms\n", s, sBest);
     wprintf(L"  skinned variant of the sample          %8.1f ms %8.1f ms\n", k, kBest);
     wprintf(L"  minimal window program                 %8.1f ms %8.1f ms\n", m, mBest);
+    wprintf(L"  floor: common controls and the spooler's answer before the window\n");
+    wprintf(L"    its window like the minimal one's    %8.1f ms %8.1f ms\n", f, fBest);
+    wprintf(L"    its window like the skinned one      %8.1f ms %8.1f ms\n", kf, kfBest);
     bench::PrintRatio(L"  ratio (target at most 1.25)            ", s, m, sBest, mBest, 1.25);
     bench::PrintRatio(L"  ratio of the skinned variant (1.25)    ", k, m, kBest, mBest, 1.25);
+    const auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+    wprintf(L"  the same ratios, of the floor (no target):    median        best\n");
+    wprintf(L"    floor / minimal window               %8.2f    %8.2f\n", ratio(f, m), ratio(fBest, mBest));
+    wprintf(L"    skinned floor / minimal window       %8.2f    %8.2f\n", ratio(kf, m), ratio(kfBest, mBest));
+    wprintf(L"    setup.exe / floor                    %8.2f    %8.2f\n", ratio(s, f), ratio(sBest, fBest));
+    wprintf(L"    skinned variant / skinned floor      %8.2f    %8.2f\n", ratio(k, kf), ratio(kBest, kfBest));
     wprintf(L"size of the shipped setup.exe      %8.2f MB  (%lld bytes; target at most 1.5 MB: %ls)\n",
             static_cast<double>(shipped) / (1024.0 * 1024.0), shipped,
             shipped > 0 && shipped <= 1536 * 1024 ? L"met" : L"NOT MET");
