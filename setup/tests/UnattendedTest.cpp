@@ -78,6 +78,8 @@ public:
         PROCESS_INFORMATION pi{};
         testenv::TProcessTree tree;
         const bool started = tree.Start(exe, cmd, true, CREATE_UNICODE_ENVIRONMENT, env.data(), m_pkg.Path(), si, pi);
+        // A run that never began is told as such, not as an exit code it never had.
+        if (!started) ADD_FAILURE() << "setup.exe " << win::toUtf8(args) << " did not start: error " << ::GetLastError();
         ::CloseHandle(writeEnd);
         std::string bytes;
         if (started) {
