@@ -360,7 +360,6 @@ TEST_F(MainWindow, AQuietEntryNotAttachedIsInstalledOnLpt1) {
 // Windows, its own bridge): Wine has no such printer attached, so the probe
 // finds none and the printer is installed offline.
 TEST_F(MainWindow, TheShippedInstallerInstallsAnAbsentPrinterOffline) {
-    m_staged.push_back(DriverStagingFolder(L"Orvandel", L"Orvandel TH-80"));
     TInstallerRun run(L"EN", ORV_SETUP_EXE);
     ASSERT_TRUE(run.Ready());
     const auto box = run.Install(TH80, 60000);

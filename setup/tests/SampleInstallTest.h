@@ -37,7 +37,6 @@ protected:
     }
     void TearDown() override {
         if (m_previousDefault) SetDefaultPrinterName(*m_previousDefault);
-        for (const auto& folder : m_staged) win::DeleteTree(folder);
         // The staged copies and install records of the sample's models: the
         // next test starts without them (an install that failed after
         // staging leaves its copy, registered here or not).
@@ -59,7 +58,6 @@ protected:
     // The stand-in registers the staged INF of the model, as the system hands back an unchanged copy.
     void RegisterStaged(const std::wstring& model, const std::wstring& inf) {
         const std::wstring staging = DriverStagingFolder(L"Orvandel", model);
-        m_staged.push_back(staging);
         m_script.Set(L"ORV_FIXTURE_REGISTERED_INF", staging + L"\\" + inf);
         m_script.Set(L"ORV_FIXTURE_MODEL", model);
     }
@@ -71,7 +69,6 @@ protected:
     devsetuptest::Script m_script;
     SpoolerCleanup m_cleanup;
     std::optional<std::wstring> m_previousDefault;
-    std::vector<std::wstring> m_staged;
 };
 
 }  // namespace enginetest
